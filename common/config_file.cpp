@@ -1,0 +1,171 @@
+#include "launch_config.h"
+
+#include "command_line.h"
+#include "directives.h"
+#include "environment.h"
+#include "proxy.h"
+#include "text.h"
+#include "vm_catalogue.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const int ctrlZ = 26;
+
+// Reads a file with the C run time's text-mode rules on any system: a CR
+// before an LF is dropped, a Ctrl-Z ends the file.
+class TextModeReader {
+  public:
+    explicit TextModeReader(FILE* file) : file_(file) {}
+
+    // The next character, or EOF.
+    int next() {
+        int c = raw();
+        if (c != '\r')
+            return c;
+        int following = raw();
+        if (following == '\n')
+            return '\n';
+        pushBack_ = following;
+        return '\r';
+    }
+
+  private:
+    int raw() {
+        if (pushBack_ != noPushBack) {
+            int c = pushBack_;
+            pushBack_ = noPushBack;
+            return c;
+        }
+        if (ended_)
+            return EOF;
+        if (position_ == filled_) {
+            filled_ = fread(block_, 1, sizeof block_, file_);
+            position_ = 0;
+            if (filled_ == 0) {
+                ended_ = true;
+                return EOF;
+            }
+        }
+        int c = static_cast<unsigned char>(block_[position_++]);
+        if (c == ctrlZ) {
+            ended_ = true;
+            return EOF;
+        }
+        return c;
+    }
+
+    static const int noPushBack = -2;
+    FILE* file_;
+    unsigned char block_[65536];
+    size_t position_ = 0;
+    size_t filled_ = 0;
+    bool ended_ = false;
+    int pushBack_ = noPushBack;
+};
+
+// The line buffer starts at 512 bytes and doubles, so it always holds the
+// line and its terminator.
+void storeAt(char*& line, size_t& capacity, size_t i, char c) {
+    if (i + 1 >= capacity) {
+        capacity = capacity == 0 ? 512 : capacity * 2;
+        line = static_cast<char*>(realloc(line, capacity));
+    }
+    line[i] = c;
+}
+
+void appendLibraryPathOption(LaunchConfig& config) {
+    append(config.vmOptions, concatStrings("-Djava.library.path=", config.libraryPath.text));
+}
+
+// FERRANT_HOME names the IDE's installation; its bin directory holds native
+// libraries of the IDE.
+void addFerrantHomeNativePath(LaunchConfig& config) {
+    char* home = environmentValue("FERRANT_HOME");
+    if (!isNullOrEmpty(home)) {
+        char* bin = concatStrings(stripTrailingChar(home, '\\'), "\\bin");
+        applyDirective(config, AddNativeCodePath, bin);
+        free(bin);
+    }
+    free(home);
+}
+
+} // namespace
+
+bool forEachLine(const char* path,
+                 const std::function<void(const char* line, int lineNumber)>& handler) {
+    FILE* file = fopen(path, "rb");
+    if (!file)
+        return false;
+    auto* reader = new TextModeReader(file);
+    char* line = nullptr;
+    size_t capacity = 0;
+    int lineNumber = 1;
+    for (int c = reader->next(); c != EOF; c = reader->next(), ++lineNumber) {
+        size_t length = 0;
+        for (; c != EOF && c != '\n'; c = reader->next())
+            storeAt(line, capacity, length++, char(c));
+        storeAt(line, capacity, length, '\0');
+        if (length > 0)
+            handler(line, lineNumber);
+        if (c == EOF)
+            break;
+    }
+    delete reader;
+    fclose(file);
+    free(line);
+    return true;
+}
+
+// Grammar of a line, after trimming blanks, tabs, CR and LF:
+//   empty | '#' anything | keyword (blank|tab)+ value
+// A keyword alone is invalid; the value runs to the end of the line.
+void parseConfigLine(LaunchConfig& config, const char* line, int lineNumber) {
+    char* copy = trimCharacters(line, lineBlanks);
+    if (copy[0] == '\0' || copy[0] == '#') {
+        free(copy);
+        return;
+    }
+    size_t keywordLength = strcspn(copy, " \t");
+    if (copy[keywordLength] == '\0') {
+        fprintf(stderr, "[line #%d][%s] is invalid!\n", lineNumber, line);
+        free(copy);
+        return;
+    }
+    char* value = copy + keywordLength;
+    while (*value == ' ' || *value == '\t')
+        *value++ = '\0';
+    applyNamedDirective(config, copy, value);
+    free(copy);
+}
+
+bool readConfiguration(LaunchConfig& config, const char* path, int argc, char** argv,
+                       const char* startingDir) {
+    freeAll(config.vmOptions);
+    applyDirective(config, SetJavaHome, "..\\..\\jdk");
+    assignText(config.libraryPath, environmentValue("PATH"));
+    assignString(&config.configPath, concatStrings(path));
+    if (!forEachLine(path, [&](const char* line, int number) {
+            parseConfigLine(config, line, number);
+        }))
+        return false;
+
+    loadVmCatalogue(config, argc, argv);
+    int32_t libraryPathOption = config.vmOptions.count;
+    appendLibraryPathOption(config);
+    append(config.vmOptions, concatStrings("-Dide.user.dir=", config.userHome));
+    discoverProxy(config);
+    addFerrantHomeNativePath(config);
+    interpretCommandLine(config, argc, argv, startingDir);
+
+    // Native code directories added after the option was first written (the
+    // FERRANT_HOME one, "--AddNativeCodePath=") still reach the VM, at the
+    // option's own place.
+    char*& option = at(config.vmOptions, libraryPathOption);
+    free(option);
+    option = concatStrings("-Djava.library.path=", config.libraryPath.text);
+    return true;
+}

@@ -1,0 +1,24 @@
+// File system services that the portable parts need. pathExists is declared
+// with the text functions.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+
+struct DirectoryEntry {
+    const char* name; // the entry's own name, without its directory
+    bool isDirectory;
+    bool isHidden;
+};
+
+// Visits every entry that the system's wildcard search returns for pattern
+// (a path whose last component may hold '*' and '?'), in the order the system
+// returns them, "." and ".." included.
+void forEachMatch(const char* pattern, const std::function<void(const DirectoryEntry&)>& visit);
+
+// Forces what was written through the stream onto the disk.
+bool flushToDisk(FILE* stream);
+
+// Replaces target by source in one step of the file system; source is gone
+// afterwards. A read-only target is not replaced.
+bool replaceFile(const char* source, const char* target);

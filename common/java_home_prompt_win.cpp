@@ -1,0 +1,119 @@
+#include "java_home.h"
+
+#include "messages.h"
+#include "process_flags.h"
+#include "resource.h"
+#include "text.h"
+#include "win.h"
+
+#include <cderr.h>
+#include <commdlg.h>
+
+#include <cstring>
+
+namespace {
+
+// The entry survives between showings, so a rejected one reappears.
+char javaHomeEntry[MAX_PATH] = "";
+
+const char openDialogFilter[] = "Java Executable\0java.exe\0";
+
+void readEntry(HWND dialog) {
+    if (GetDlgItemTextA(dialog, IDC_JAVA_HOME_EDIT, javaHomeEntry, MAX_PATH) == 0)
+        javaHomeEntry[0] = '\0';
+}
+
+void centreOnScreen(HWND dialog) {
+    RECT rect;
+    GetWindowRect(dialog, &rect);
+    int left = GetSystemMetrics(SM_CXSCREEN) / 2 - (rect.right - rect.left) / 2;
+    int top = GetSystemMetrics(SM_CYSCREEN) / 2 - (rect.bottom - rect.top) / 2;
+    SetWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void initDialog(HWND dialog) {
+    SetDlgItemTextA(dialog, IDC_JAVA_HOME_EDIT, javaHomeEntry);
+    centreOnScreen(dialog);
+    SetWindowTextA(dialog, programTitle());
+    // Setting the text enabled OK; the user must edit before accepting.
+    EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+    HWND edit = GetDlgItem(dialog, IDC_JAVA_HOME_EDIT);
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    SetFocus(edit);
+}
+
+// A proposed name that is no valid file name makes the Open dialog fail at
+// once; it is then shown again without one.
+void browse(HWND dialog) {
+    readEntry(dialog);
+    browsedForJava = true;
+    size_t length = strlen(javaHomeEntry);
+    if (length > 0 && javaHomeEntry[length - 1] == '\\')
+        javaHomeEntry[length - 1] = '\0';
+    char fileName[MAX_PATH];
+    lstrcpynA(fileName, javaHomeEntry, MAX_PATH);
+
+    OPENFILENAMEA open = {};
+    open.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    open.hwndOwner = dialog;
+    open.lpstrFilter = openDialogFilter;
+    open.nFilterIndex = 1;
+    open.lpstrFile = fileName;
+    open.nMaxFile = MAX_PATH;
+    open.lpstrTitle = "Locate java.exe of J2SE to be used";
+    open.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+    BOOL picked = GetOpenFileNameA(&open);
+    if (!picked && CommDlgExtendedError() == FNERR_INVALIDFILENAME) {
+        fileName[0] = '\0';
+        picked = GetOpenFileNameA(&open);
+    }
+    if (picked)
+        SetDlgItemTextA(dialog, IDC_JAVA_HOME_EDIT, fileName);
+    SetFocus(GetDlgItem(dialog, IDC_JAVA_HOME_EDIT));
+}
+
+INT_PTR CALLBACK javaHomeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        initDialog(dialog);
+        return FALSE; // the focus is set already
+    }
+    if (message != WM_COMMAND)
+        return FALSE;
+    switch (LOWORD(wParam)) {
+    case IDOK:
+        readEntry(dialog);
+        EndDialog(dialog, INT_PTR(wParam));
+        return TRUE;
+    case IDCANCEL:
+        EndDialog(dialog, INT_PTR(wParam));
+        return TRUE;
+    case IDC_JAVA_HOME_EDIT:
+        if (HIWORD(wParam) == EN_CHANGE)
+            EnableWindow(GetDlgItem(dialog, IDOK),
+                         GetWindowTextLengthA(GetDlgItem(dialog, IDC_JAVA_HOME_EDIT)) > 0);
+        return FALSE;
+    case IDC_BROWSE:
+        browse(dialog);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+const char* promptForJavaHome() {
+    HINSTANCE module = GetModuleHandleA(nullptr);
+    if (!module)
+        return "";
+    for (;;) {
+        INT_PTR result = DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_JAVA_HOME), nullptr,
+                                         javaHomeDialogProc, 0);
+        if (result != IDOK)
+            return "";
+        cutJavaExeSuffix(javaHomeEntry);
+        if (javaHomeValid(javaHomeEntry))
+            return javaHomeEntry;
+        reportMessage(msgNoSdk, javaHomeEntry, false);
+    }
+}

@@ -1,0 +1,3 @@
+#include "launch_config.h"
+
+void resetLaunchConfig(LaunchConfig& config) { config = LaunchConfig(); }

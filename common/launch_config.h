@@ -1,0 +1,46 @@
+// The record that describes one launch, and the configuration file reader
+// that fills it.
+#pragma once
+
+#include "string_array.h"
+#include "text_buffer.h"
+#include "vm_alias_table.h"
+
+#include <cstdint>
+#include <functional>
+
+struct LaunchConfig {
+    TextBuffer classPath;   // ';'-joined class path entries, in the order added
+    TextBuffer libraryPath; // PATH, then the native code directories
+    char* javaHome = nullptr;
+    char* vmName = nullptr;
+    char* mainClass = nullptr; // slash form
+    char* userHome = nullptr;
+    char* configPath = nullptr;
+    char* ideConfigPath = nullptr; // tavi.conf beside configPath, when that is another file
+    StringArray vmOptions;
+    VmAliasTable vmAliases;
+    StringArray appArgs;
+    int32_t fileArgCount = 0; // appArgs entries not beginning with '-'
+    char* updateMainClass = nullptr;
+    char* updateClassPath = nullptr;
+    bool updateMode = false;
+    bool handleHelp = false;
+    bool newInstance = false;
+    bool noShellIntegration = false;
+    bool verbose = false;
+};
+
+void resetLaunchConfig(LaunchConfig& config);
+
+// Calls handler with every non-empty line of a text file and its number
+// (counting from 1, empty lines included). False when the file cannot be
+// opened. The line is valid only during the call.
+bool forEachLine(const char* path, const std::function<void(const char* line, int lineNumber)>& handler);
+
+void parseConfigLine(LaunchConfig& config, const char* line, int lineNumber);
+
+// Fills the record from the configuration file, the Java runtime, the proxy
+// settings and the command line. False only when the file cannot be opened.
+bool readConfiguration(LaunchConfig& config, const char* path, int argc, char** argv,
+                       const char* startingDir);

@@ -1,0 +1,41 @@
+// The numbered messages. A message that ends the process uses its number as
+// the exit code.
+#pragma once
+
+enum MessageId {
+    msgNoError = 0,
+    msgConsoleAllocation = 1,
+    msgNoJavaVm = 2,
+    msgVmLaunch = 3,
+    msgVmCreate = 4,
+    msgMainClassNotFound = 5,
+    msgOutOfMemory = 6,
+    msgConfigOpen = 7,
+    msgNoSdk = 8,
+    msgModuleFileName = 9,
+    msgCurrentDirectory = 10,
+    msgConfOperand = 11,
+    msgMainClassOperand = 12,
+    msgUnknownDirective = 13,
+    msgJvmCfgEntry = 14,
+    msgRedirectOperand = 15,
+    msgRedirectFailed = 16,
+    messageCount
+};
+
+// printf formats with at most one %s.
+extern const char* const messageTable[messageCount];
+
+// Shows the message with arg in its %s; with exitAfter, ends the process
+// with the message number.
+void reportMessage(MessageId id, const char* arg, bool exitAfter);
+
+[[noreturn]] void fatalError(MessageId id, const char* arg);
+
+// Shows the help text and ends the process with exit code 0.
+[[noreturn]] void showHelp();
+
+extern const char* const helpText;
+
+// The launcher's title, chosen once from the executable's name.
+const char* programTitle();

@@ -1,0 +1,3 @@
+#include "proxy.h"
+
+void applyProxySettings(LaunchConfig&, const char*, const char*) {}

@@ -1,0 +1,3 @@
+#include "proxy.h"
+
+void discoverProxy(LaunchConfig&) {}

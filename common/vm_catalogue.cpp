@@ -1,0 +1,137 @@
+#include "vm_catalogue.h"
+
+#include "directives.h"
+#include "java_home.h"
+#include "messages.h"
+#include "text.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+size_t blankRun(const char* t) { return strspn(t, " \t"); }
+size_t wordLength(const char* t) { return strcspn(t, " \t"); }
+
+bool readJvmCfg(LaunchConfig& config, const char* path) {
+    return forEachLine(path, [&](const char* line, int) { parseJvmCfgLine(config, line); });
+}
+
+// The pairs in table order, as (name, target).
+template <typename Visit> void forEachPair(const LaunchConfig& config, Visit visit) {
+    const VmAliasTable& table = config.vmAliases;
+    for (int32_t i = 0; i + 1 < table.slotCount && table.slots[i]; i += 2)
+        if (!visit(table.slots[i], table.slots[i + 1]))
+            return;
+}
+
+} // namespace
+
+// jvm.cfg lines, after trimming blanks, tabs, CR and LF:
+//   '-' name                      the whole line is name and target
+//   '-' name kind [operand...]    kind one of known, aliased_to, warn, error
+//                                 in any case
+// Lines not beginning with '-' are ignored.
+void parseJvmCfgLine(LaunchConfig& config, const char* line) {
+    char* copy = trimCharacters(line, lineBlanks);
+    if (copy[0] != '-') {
+        free(copy);
+        return;
+    }
+    size_t nameEnd = wordLength(copy);
+    if (copy[nameEnd] == '\0') {
+        addVmAlias(config, copy, copy);
+        free(copy);
+        return;
+    }
+    char* name = copy + 1;
+    copy[nameEnd] = '\0';
+    char* kind = copy + nameEnd + 1;
+    kind += blankRun(kind);
+    size_t kindEnd = wordLength(kind);
+    char* operand = kind + kindEnd;
+    if (*operand) {
+        *operand++ = '\0';
+        operand += blankRun(operand);
+    }
+    if (equalsIgnoreCase(kind, "known")) {
+        addVmAlias(config, name, name);
+    } else if (equalsIgnoreCase(kind, "aliased_to")) {
+        const char* target = *operand ? operand + (operand[0] == '-' ? 1 : 0) : name;
+        addVmAlias(config, name, target);
+    } else if (equalsIgnoreCase(kind, "error")) {
+        addVmAlias(config, name, "");
+    } else if (equalsIgnoreCase(kind, "warn")) {
+        addVmAlias(config, name, "fvm");
+    } else {
+        fatalError(msgJvmCfgEntry, line);
+    }
+    free(copy);
+}
+
+void loadVmCatalogue(LaunchConfig& config, int argc, char** argv) {
+    for (int i = 0; i < argc; ++i)
+        if (startsWithIgnoreCase(argv[i], "--setjavahome="))
+            applyDirective(config, SetJavaHome, argv[i] + 14);
+    resolveJavaHome(config);
+
+    char* i386Cfg = concatStrings(config.javaHome, "\\jre\\lib\\i386\\jvm.cfg");
+    char* plainCfg = concatStrings(config.javaHome, "\\jre\\lib\\jvm.cfg");
+    if (!readJvmCfg(config, i386Cfg) && !readJvmCfg(config, plainCfg))
+        fprintf(stderr, "WARNING: Could not find jvm.cfg! in '%s'\n", plainCfg);
+    free(i386Cfg);
+    free(plainCfg);
+
+    const char* archives[] = {"\\lib\\tools.jar", "\\lib\\dt.jar"};
+    for (const char* archive : archives) {
+        char* path = concatStrings(config.javaHome, archive);
+        applyDirective(config, AddJavaLibFile, path);
+        free(path);
+    }
+}
+
+char* vmLibraryPath(const LaunchConfig& config, const char* target) {
+    char* path = concatStrings(config.javaHome, "\\jre\\bin\\", target, "\\jvm.dll");
+    if (pathExists(path))
+        return path;
+    free(path);
+    return nullptr;
+}
+
+// The VM asked for, else the first listed VM that is present. A VM marked
+// "error" is never replaced by another.
+char* chooseVmLibrary(LaunchConfig& config) {
+    if (isNullOrEmpty(config.vmName))
+        assignString(&config.vmName, concatStrings("fvm"));
+    char* chosen = nullptr;
+    bool unsupported = false;
+    forEachPair(config, [&](const char* name, const char* target) {
+        if (strcmp(name, config.vmName) != 0)
+            return true;
+        if (target[0] == '\0') {
+            unsupported = true;
+            return false;
+        }
+        chosen = vmLibraryPath(config, target);
+        return chosen == nullptr;
+    });
+    if (unsupported) {
+        fprintf(stderr, "ERROR: %s VM is not supported.\n", config.vmName);
+        return nullptr;
+    }
+    if (chosen)
+        return chosen;
+
+    fprintf(stderr, "WARNING: Cannot find default VM \"%s\" at %s\n", config.vmName,
+            config.javaHome);
+    forEachPair(config, [&](const char*, const char* target) {
+        chosen = vmLibraryPath(config, target);
+        if (chosen)
+            fprintf(stderr, "         using %s instead.\n", target);
+        return chosen == nullptr;
+    });
+    if (!chosen)
+        fprintf(stderr, "ERROR: Cannot find VM at: %s\nAborting!\n", config.javaHome);
+    return chosen;
+}

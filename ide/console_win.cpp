@@ -1,0 +1,66 @@
+#include "launcher.h"
+
+#include "messages.h"
+#include "process_flags.h"
+#include "scoped_handle.h"
+#include "win.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+namespace {
+
+struct StandardStream {
+    DWORD handleId;
+    FILE* stream;
+    int flags;
+};
+
+// Points one C stream at the new console. The stream keeps its identity, so
+// that every later write through it reaches the console.
+bool attachStream(const StandardStream& standard) {
+    HANDLE handle = GetStdHandle(standard.handleId);
+    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), standard.flags);
+    if (descriptor < 0 || _dup2(descriptor, _fileno(standard.stream)) != 0)
+        return false;
+    _close(descriptor);
+    clearerr(standard.stream);
+    return setvbuf(standard.stream, nullptr, _IONBF, 0) == 0;
+}
+
+} // namespace
+
+void allocateConsole() {
+    if (!AllocConsole())
+        fatalError(msgConsoleAllocation, nullptr);
+    consoleAllocated = true;
+    const StandardStream streams[] = {
+        {STD_OUTPUT_HANDLE, stdout, _O_TEXT | _O_WRONLY},
+        {STD_INPUT_HANDLE, stdin, _O_TEXT | _O_RDONLY},
+        {STD_ERROR_HANDLE, stderr, _O_TEXT | _O_WRONLY},
+    };
+    for (const StandardStream& standard : streams)
+        if (!attachStream(standard))
+            fatalError(msgConsoleAllocation, nullptr);
+}
+
+void redirectOutput(const char* fileName) {
+    // The handle becomes the process's standard output and error and stays
+    // open for the rest of the process.
+    HANDLE file = CreateFileA(fileName, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        fatalError(msgRedirectFailed, nullptr);
+    if (!SetStdHandle(STD_OUTPUT_HANDLE, file) || !SetStdHandle(STD_ERROR_HANDLE, file))
+        fatalError(msgRedirectFailed, nullptr);
+}
+
+void waitForProcess(long processId, unsigned long timeoutMs) {
+    // Waiting needs no more than the right to synchronise, which the user
+    // also holds for processes they cannot otherwise control.
+    ScopedHandle process(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(processId)));
+    if (process.valid())
+        WaitForSingleObject(process.get(), timeoutMs);
+}

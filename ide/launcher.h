@@ -1,0 +1,31 @@
+// Start-up of the IDE launchers.
+#pragma once
+
+#include "launcher_state.h"
+
+int launcherMain(int argc, char** argv);
+
+// "-pid:" and "-startingcwd:".
+void scanEarlyOptions(LauncherState& state, int argc, char** argv);
+
+// "-console", "-redirect", "-nomsgbox", "-conf" and "-configure".
+void scanLauncherOptions(LauncherState& state, int argc, char** argv);
+
+void allocateConsole();
+void redirectOutput(const char* fileName);
+
+// Waits at most timeoutMs for the process to end; nothing when it cannot be
+// opened.
+void waitForProcess(long processId, unsigned long timeoutMs);
+
+void resolveConfigPath(LauncherState& state, const char* operand);
+char* deriveConfigPath(LauncherState& state);
+
+// The configuration file beside an executable: "<name>w.exe" and "<name>.exe"
+// both read "<name>.conf".
+char* configPathForExecutable(const char* exePath);
+
+void saveArgs(int argc, char** argv);
+void freeSavedArgs();
+
+void runLaunchSequence(LauncherState& state, int argc, char** argv);

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Creates a Wine prefix for the tests: no .NET or HTML engine, the null
+# graphics driver (windows, message boxes and DDE work without a display).
+set -eu
+prefix=$1
+WINEPREFIX=$prefix
+WINEDEBUG=-all
+WINEDLLOVERRIDES='mscoree,mshtml='
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+
+if [ -f "$prefix/.tavi-ready" ]; then
+  exit 0
+fi
+rm -rf "$prefix"
+mkdir -p "$prefix"
+wineboot -i </dev/null >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+# The first program in a new prefix is slow and chatty; get it over with.
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+wineserver -w
+touch "$prefix/.tavi-ready"

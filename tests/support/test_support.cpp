@@ -1,0 +1,334 @@
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::wstring widen(const std::string& text) {
+    int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring wide(length, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], length);
+    wide.resize(length - 1);
+    return wide;
+}
+
+// Long paths need the "\\?\" form, which only the wide functions take.
+std::wstring extendedPath(const std::string& path) {
+    if (path.rfind("\\\\", 0) == 0)
+        return widen(path);
+    return L"\\\\?\\" + widen(path);
+}
+
+std::string parentOf(const std::string& path) {
+    size_t slash = path.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Reads a pipe to its end on a thread of its own, so that a program that
+// writes much never blocks on a full pipe.
+DWORD WINAPI drainPipe(void* context) {
+    auto* job = static_cast<std::pair<HANDLE, std::string*>*>(context);
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(job->first, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        job->second->append(buffer, got);
+    CloseHandle(job->first);
+    delete job;
+    return 0;
+}
+
+std::string environmentBlock(const ProgramRun& run) {
+    std::vector<std::string> entries;
+    char* block = GetEnvironmentStringsA();
+    for (char* entry = block; *entry; entry += strlen(entry) + 1)
+        entries.push_back(entry);
+    FreeEnvironmentStringsA(block);
+    auto remove = [&](const std::string& name) {
+        for (size_t i = 0; i < entries.size();) {
+            std::string key = entries[i].substr(0, entries[i].find('=', 1));
+            if (_stricmp(key.c_str(), name.c_str()) == 0)
+                entries.erase(entries.begin() + i);
+            else
+                ++i;
+        }
+    };
+    for (const std::string& name : run.unsetEnv)
+        remove(name);
+    for (const auto& setting : run.setEnv) {
+        remove(setting.first);
+        entries.push_back(setting.first + "=" + setting.second);
+    }
+    std::string result;
+    for (const std::string& entry : entries)
+        result += entry + '\0';
+    result += '\0';
+    return result;
+}
+
+} // namespace
+
+std::string binDirectory() {
+    char path[MAX_PATH * 4];
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    return parentOf(std::string(path, length));
+}
+
+std::string freshTestDirectory() {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    std::string dir = parentOf(binDirectory()) + "\\test-work\\" + name;
+    removeTree(dir);
+    makeDirectories(dir);
+    return dir;
+}
+
+bool makeDirectories(const std::string& path) {
+    if (path.empty() || GetFileAttributesW(extendedPath(path).c_str()) != INVALID_FILE_ATTRIBUTES)
+        return true;
+    std::string parent = parentOf(path);
+    if (!parent.empty() && parent.back() != ':' && !makeDirectories(parent))
+        return false;
+    return CreateDirectoryW(extendedPath(path).c_str(), nullptr) ||
+           GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool writeFile(const std::string& path, const std::string& content) {
+    makeDirectories(parentOf(path));
+    HANDLE file = CreateFileW(extendedPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, content.data(), DWORD(content.size()), &written, nullptr) &&
+              written == content.size();
+    CloseHandle(file);
+    return ok;
+}
+
+std::string readFile(const std::string& path) {
+    HANDLE file = CreateFileW(extendedPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::string content;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        content.append(buffer, got);
+    CloseHandle(file);
+    return content;
+}
+
+bool fileExists(const std::string& path) {
+    return GetFileAttributesW(extendedPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool copyFile(const std::string& from, const std::string& to) {
+    makeDirectories(parentOf(to));
+    return CopyFileW(extendedPath(from).c_str(), extendedPath(to).c_str(), FALSE) != 0;
+}
+
+void removeTree(const std::string& path) {
+    std::wstring wide = extendedPath(path);
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(wide.c_str());
+        return;
+    }
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((wide + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            char narrow[MAX_PATH * 2];
+            WideCharToMultiByte(CP_ACP, 0, found.cFileName, -1, narrow, sizeof narrow, nullptr,
+                                nullptr);
+            removeTree(path + "\\" + narrow);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryW(wide.c_str());
+}
+
+// Backslashes are literal unless they precede a double quote; an argument
+// with a blank, a tab or a quote, or an empty one, goes in double quotes.
+std::string quoteArgument(const std::string& argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos)
+        return argument;
+    std::string quoted = "\"";
+    size_t backslashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"')
+            quoted.append(backslashes * 2 + 1, '\\');
+        else
+            quoted.append(backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, '\\');
+    return quoted + "\"";
+}
+
+RunningProgram::RunningProgram(const ProgramRun& run) {
+    std::string commandLine = run.commandLine;
+    if (commandLine.empty()) {
+        commandLine = quoteArgument(run.program);
+        for (const std::string& arg : run.args)
+            commandLine += " " + quoteArgument(arg);
+    }
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    HANDLE readers[2] = {nullptr, nullptr};
+    HANDLE writers[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i) {
+        CreatePipe(&readers[i], &writers[i], &inheritable, 0);
+        SetHandleInformation(readers[i], HANDLE_FLAG_INHERIT, 0);
+    }
+    HANDLE nul = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                             OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nul;
+    startup.hStdOutput = writers[0];
+    startup.hStdError = writers[1];
+    std::string environment = environmentBlock(run);
+    PROCESS_INFORMATION info = {};
+    std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
+    mutableLine.push_back('\0');
+    if (CreateProcessA(run.program.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0,
+                       &environment[0], run.workDir.empty() ? nullptr : run.workDir.c_str(),
+                       &startup, &info)) {
+        process_ = info.hProcess;
+        processId_ = info.dwProcessId;
+        CloseHandle(info.hThread);
+    }
+    CloseHandle(nul);
+    for (int i = 0; i < 2; ++i) {
+        CloseHandle(writers[i]);
+        auto* job = new std::pair<HANDLE, std::string*>(readers[i], &captured_[i]);
+        drainers_[i] = CreateThread(nullptr, 0, drainPipe, job, 0, nullptr);
+    }
+}
+
+RunningProgram::~RunningProgram() {
+    if (process_) {
+        TerminateProcess(process_, 255);
+        CloseHandle(process_);
+    }
+    for (HANDLE drainer : drainers_) {
+        if (drainer) {
+            WaitForSingleObject(drainer, 5000);
+            CloseHandle(drainer);
+        }
+    }
+}
+
+bool RunningProgram::hasEnded() const {
+    return !process_ || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
+}
+
+RunResult RunningProgram::finish(DWORD timeoutMs) {
+    RunResult result;
+    if (!process_) {
+        result.exitCode = DWORD(-1);
+        return result;
+    }
+    if (WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) {
+        result.timedOut = true;
+        TerminateProcess(process_, 255);
+        WaitForSingleObject(process_, 5000);
+    }
+    GetExitCodeProcess(process_, &result.exitCode);
+    CloseHandle(process_);
+    process_ = nullptr;
+    // The pipes end when the program and every child holding them have gone.
+    for (HANDLE& drainer : drainers_) {
+        WaitForSingleObject(drainer, 10000);
+        CloseHandle(drainer);
+        drainer = nullptr;
+    }
+    result.out = captured_[0];
+    result.err = captured_[1];
+    return result;
+}
+
+RunResult runProgram(const ProgramRun& run, DWORD timeoutMs) {
+    RunningProgram running(run);
+    return running.finish(timeoutMs);
+}
+
+std::string ProbeReport::value(const std::string& key) const {
+    for (const auto& fact : facts)
+        if (fact.first == key)
+            return fact.second;
+    return std::string();
+}
+
+std::vector<std::string> ProbeReport::values(const std::string& key) const {
+    std::vector<std::string> found;
+    for (const auto& fact : facts)
+        if (fact.first == key)
+            found.push_back(fact.second);
+    return found;
+}
+
+namespace {
+
+std::string unescape(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            char next = text[++i];
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+ProbeReport runProbe(const std::vector<std::string>& args) {
+    ProgramRun run;
+    run.program = binDirectory() + "\\winprobe.exe";
+    run.args = args;
+    RunResult result = runProgram(run, 60000);
+    ProbeReport report;
+    report.exitCode = result.exitCode;
+    size_t start = 0;
+    while (start < result.out.size()) {
+        size_t end = result.out.find('\n', start);
+        if (end == std::string::npos)
+            end = result.out.size();
+        std::string line = result.out.substr(start, end - start);
+        size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            report.facts.emplace_back(line.substr(0, equals), unescape(line.substr(equals + 1)));
+        start = end + 1;
+    }
+    return report;
+}
+
+ProbeReport probeBox(DWORD processId, const std::string& press) {
+    std::vector<std::string> args = {"box", std::to_string(processId)};
+    if (!press.empty())
+        args.push_back("press=" + press);
+    return runProbe(args);
+}

@@ -1,0 +1,77 @@
+// Support for the system tests: files, directories and programs, driven
+// through the Windows API as a user's shell would drive them.
+#pragma once
+
+#include "win.h"
+
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// The directory that holds the test programs and the launchers.
+std::string binDirectory();
+
+// A fresh directory for one test, below the build tree's test-work folder.
+std::string freshTestDirectory();
+
+// Directories and files; paths of any length (long ones through "\\?\").
+bool makeDirectories(const std::string& path);
+bool writeFile(const std::string& path, const std::string& content);
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+bool copyFile(const std::string& from, const std::string& to);
+void removeTree(const std::string& path);
+
+// The Microsoft C run time's rule for one argument on a command line.
+std::string quoteArgument(const std::string& argument);
+
+struct ProgramRun {
+    std::string program;
+    std::vector<std::string> args;
+    std::string workDir; // empty: the test's own
+    std::vector<std::pair<std::string, std::string>> setEnv;
+    std::vector<std::string> unsetEnv;
+    std::string commandLine; // used as it is when set, in place of program and args
+};
+
+struct RunResult {
+    DWORD exitCode = 0;
+    std::string out;
+    std::string err;
+    bool timedOut = false;
+};
+
+// A program started with its standard output and error captured.
+class RunningProgram {
+  public:
+    explicit RunningProgram(const ProgramRun& run);
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    bool started() const { return process_ != nullptr; }
+    DWORD processId() const { return processId_; }
+    bool hasEnded() const;
+    // Waits for the end (killing the program after timeoutMs) and collects it.
+    RunResult finish(DWORD timeoutMs = 30000);
+
+  private:
+    HANDLE process_ = nullptr;
+    DWORD processId_ = 0;
+    HANDLE drainers_[2] = {nullptr, nullptr}; // threads reading output and error
+    std::string captured_[2];
+};
+
+RunResult runProgram(const ProgramRun& run, DWORD timeoutMs = 30000);
+
+// What winprobe reported: its exit code and its "key=value" facts, unescaped.
+struct ProbeReport {
+    DWORD exitCode = 0;
+    std::vector<std::pair<std::string, std::string>> facts;
+    std::string value(const std::string& key) const;
+    std::vector<std::string> values(const std::string& key) const;
+};
+
+ProbeReport runProbe(const std::vector<std::string>& args);
+ProbeReport probeBox(DWORD processId, const std::string& press = "OK");

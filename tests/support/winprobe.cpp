@@ -1,0 +1,412 @@
+// winprobe: looks at the windows of another process the way a user would, and
+// acts on them. The system tests drive the launchers' message boxes, the Java
+// home prompt, the Open dialog and the console with it.
+//
+//   winprobe box <pid> [timeout=<ms>] [press=<button text>]
+//   winprobe dialog <pid> [timeout=<ms>] <action>...
+//       read | settext=<text> | type=<text> | click=<control id> | waitclosed
+//   winprobe opendialog <pid> [timeout=<ms>] <action>...
+//       read | file=<path> | cancel
+//   winprobe console <pid> [timeout=<ms>] read | enter
+//   winprobe sleep <ms>
+//
+// Output is one "key=value" line per fact; values escape '\' as "\\", line
+// feeds as "\n" and carriage returns as "\r". Exit code 0 on success, 2 when
+// the window did not appear in time, 3 when an action could not be done.
+#include "win.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const DWORD defaultTimeoutMs = 15000;
+const int messageTextId = 0xFFFF;
+const int javaHomeEditId = 1000;
+const int browseId = 1001;
+const int fileNameComboId = 0x47c; // the Open dialog's file name box
+const int fileNameEditId = 0x480;  // its old-style form
+const int filterComboId = 0x470;
+
+std::string escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
+void fact(const char* key, const std::string& value) {
+    printf("%s=%s\n", key, escape(value).c_str());
+    fflush(stdout);
+}
+
+std::string windowText(HWND window) {
+    int length = GetWindowTextLengthA(window);
+    std::string text(length + 1, '\0');
+    int got = GetWindowTextA(window, &text[0], length + 1);
+    text.resize(got > 0 ? got : 0);
+    return text;
+}
+
+std::string className(HWND window) {
+    char name[256] = "";
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::string withoutAmpersands(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '&')
+            out += c;
+    return out;
+}
+
+std::vector<HWND> children(HWND parent) {
+    std::vector<HWND> found;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        found.push_back(child);
+    return found;
+}
+
+struct WindowSearch {
+    DWORD processId;
+    bool (*accept)(HWND);
+    HWND found;
+};
+
+BOOL CALLBACK visitTopLevel(HWND window, LPARAM context) {
+    WindowSearch& search = *reinterpret_cast<WindowSearch*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search.processId && IsWindowVisible(window) && className(window) == "#32770" &&
+        search.accept(window)) {
+        search.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND waitForWindow(DWORD processId, bool (*accept)(HWND), DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        WindowSearch search = {processId, accept, nullptr};
+        EnumWindows(visitTopLevel, reinterpret_cast<LPARAM>(&search));
+        if (search.found)
+            return search.found;
+        if (GetTickCount() - start > timeoutMs)
+            return nullptr;
+        Sleep(20);
+    }
+}
+
+bool isJavaHomeDialog(HWND window) {
+    return GetDlgItem(window, javaHomeEditId) && GetDlgItem(window, browseId);
+}
+
+HWND fileNameBox(HWND window) {
+    HWND box = GetDlgItem(window, fileNameComboId);
+    return box ? box : GetDlgItem(window, fileNameEditId);
+}
+
+bool isOpenDialog(HWND window) { return !isJavaHomeDialog(window) && fileNameBox(window); }
+
+bool isMessageBox(HWND window) { return GetDlgItem(window, messageTextId) != nullptr; }
+
+bool clickButton(HWND button) {
+    if (!button || !IsWindowEnabled(button) || !IsWindowVisible(button))
+        return false;
+    PostMessageA(button, BM_CLICK, 0, 0);
+    return true;
+}
+
+// Runs a function of the icon probe library inside the process that owns the
+// message box, with the icon control as its argument.
+DWORD remoteIconKind(DWORD processId, HWND iconControl) {
+    char library[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, library, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return 0;
+    char* slash = strrchr(library, '\\');
+    strcpy(slash + 1, "icon_probe.dll");
+    HMODULE local = LoadLibraryA(library);
+    FARPROC probe = local ? GetProcAddress(local, "iconKindOf") : nullptr;
+    if (!probe)
+        return 0;
+    // The library lands at its own base in the other process; the function
+    // keeps its offset from it.
+    DWORD offset = DWORD(reinterpret_cast<char*>(probe) - reinterpret_cast<char*>(local));
+
+    HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
+                                     PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ,
+                                 FALSE, processId);
+    if (!process)
+        return 0;
+    auto runRemote = [&](void* start, void* argument) -> DWORD {
+        HANDLE thread = CreateRemoteThread(process, nullptr, 0,
+                                           reinterpret_cast<LPTHREAD_START_ROUTINE>(start),
+                                           argument, 0, nullptr);
+        if (!thread)
+            return 0;
+        WaitForSingleObject(thread, 10000);
+        DWORD result = 0;
+        GetExitCodeThread(thread, &result);
+        CloseHandle(thread);
+        return result;
+    };
+    void* remotePath = VirtualAllocEx(process, nullptr, MAX_PATH, MEM_COMMIT, PAGE_READWRITE);
+    DWORD kind = 0;
+    if (remotePath && WriteProcessMemory(process, remotePath, library, strlen(library) + 1, nullptr)) {
+        void* loadLibrary =
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA"));
+        DWORD remoteBase = runRemote(loadLibrary, remotePath);
+        if (remoteBase)
+            kind = runRemote(reinterpret_cast<char*>(remoteBase) + offset, iconControl);
+    }
+    CloseHandle(process);
+    return kind;
+}
+
+const char* iconName(DWORD kind) {
+    static const char* const names[] = {"none", "error", "information", "warning", "question"};
+    return kind < 5 ? names[kind] : "other";
+}
+
+HWND iconControlOf(HWND box) {
+    for (HWND child : children(box))
+        if (className(child) == "Static" &&
+            (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            return child;
+    return nullptr;
+}
+
+int commandBox(DWORD processId, DWORD timeoutMs, const std::vector<std::string>& actions) {
+    HWND box = waitForWindow(processId, isMessageBox, timeoutMs);
+    if (!box)
+        return 2;
+    fact("caption", windowText(box));
+    fact("text", windowText(GetDlgItem(box, messageTextId)));
+    HWND icon = iconControlOf(box);
+    fact("icon", icon ? iconName(remoteIconKind(processId, icon)) : "none");
+    std::string buttons;
+    for (HWND child : children(box)) {
+        if (className(child) != "Button" || !IsWindowVisible(child))
+            continue;
+        buttons += (buttons.empty() ? "" : ",") + withoutAmpersands(windowText(child));
+    }
+    fact("buttons", buttons);
+    for (const std::string& action : actions) {
+        if (action.rfind("press=", 0) != 0)
+            return 3;
+        std::string wanted = action.substr(6);
+        HWND target = nullptr;
+        for (HWND child : children(box))
+            if (className(child) == "Button" && withoutAmpersands(windowText(child)) == wanted)
+                target = child;
+        if (!clickButton(target))
+            return 3;
+    }
+    return 0;
+}
+
+void readControls(HWND dialog) {
+    fact("caption", windowText(dialog));
+    for (HWND child : children(dialog)) {
+        char line[64];
+        snprintf(line, sizeof line, "%d|%s|%08lx|%d|", GetDlgCtrlID(child), className(child).c_str(),
+                 static_cast<unsigned long>(GetWindowLongA(child, GWL_STYLE)),
+                 IsWindowEnabled(child) ? 1 : 0);
+        fact("control", line + windowText(child));
+    }
+}
+
+void readJavaHomeDialog(HWND dialog) {
+    readControls(dialog);
+    fact("style", std::to_string(static_cast<unsigned long>(GetWindowLongA(dialog, GWL_STYLE))));
+    DWORD selection = DWORD(SendDlgItemMessageA(dialog, javaHomeEditId, EM_GETSEL, 0, 0));
+    fact("selection", std::to_string(LOWORD(selection)) + "," + std::to_string(HIWORD(selection)));
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
+    if (GetGUIThreadInfo(thread, &info) && info.hwndFocus)
+        fact("focus", std::to_string(GetDlgCtrlID(info.hwndFocus)));
+    else
+        fact("focus", "none");
+    RECT rect;
+    GetWindowRect(dialog, &rect);
+    fact("rect", std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+                     std::to_string(rect.right - rect.left) + "," +
+                     std::to_string(rect.bottom - rect.top));
+    fact("screen", std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "," +
+                       std::to_string(GetSystemMetrics(SM_CYSCREEN)));
+}
+
+bool waitClosed(HWND window, DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    while (IsWindow(window) && IsWindowVisible(window)) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+int commandDialog(DWORD processId, DWORD timeoutMs, const std::vector<std::string>& actions) {
+    HWND dialog = waitForWindow(processId, isJavaHomeDialog, timeoutMs);
+    if (!dialog)
+        return 2;
+    HWND edit = GetDlgItem(dialog, javaHomeEditId);
+    for (const std::string& action : actions) {
+        if (action == "read") {
+            readJavaHomeDialog(dialog);
+        } else if (action.rfind("settext=", 0) == 0) {
+            SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(action.c_str() + 8));
+        } else if (action.rfind("type=", 0) == 0) {
+            for (char c : action.substr(5))
+                SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 0);
+        } else if (action.rfind("click=", 0) == 0) {
+            if (!clickButton(GetDlgItem(dialog, atoi(action.c_str() + 6))))
+                return 3;
+        } else if (action == "waitclosed") {
+            if (!waitClosed(dialog, timeoutMs))
+                return 3;
+        } else {
+            return 3;
+        }
+    }
+    return 0;
+}
+
+int commandOpenDialog(DWORD processId, DWORD timeoutMs, const std::vector<std::string>& actions) {
+    HWND dialog = waitForWindow(processId, isOpenDialog, timeoutMs);
+    if (!dialog)
+        return 2;
+    for (const std::string& action : actions) {
+        if (action == "read") {
+            fact("caption", windowText(dialog));
+            fact("filename", windowText(fileNameBox(dialog)));
+            HWND filter = GetDlgItem(dialog, filterComboId);
+            fact("filter", filter ? windowText(filter) : "");
+            if (filter) {
+                LRESULT count = SendMessageA(filter, CB_GETCOUNT, 0, 0);
+                for (LRESULT i = 0; i < count; ++i) {
+                    char item[256] = "";
+                    if (SendMessageA(filter, CB_GETLBTEXTLEN, i, 0) < LRESULT(sizeof item))
+                        SendMessageA(filter, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+                    fact("filteritem", item);
+                }
+            }
+            fact("owner", std::to_string(GetWindow(dialog, GW_OWNER) ? 1 : 0));
+        } else if (action.rfind("file=", 0) == 0) {
+            SendMessageA(fileNameBox(dialog), WM_SETTEXT, 0,
+                         reinterpret_cast<LPARAM>(action.c_str() + 5));
+            if (!clickButton(GetDlgItem(dialog, IDOK)) || !waitClosed(dialog, timeoutMs))
+                return 3;
+        } else if (action == "cancel") {
+            if (!clickButton(GetDlgItem(dialog, IDCANCEL)) || !waitClosed(dialog, timeoutMs))
+                return 3;
+        } else {
+            return 3;
+        }
+    }
+    return 0;
+}
+
+// The console of another process: attach to it, then read its screen or
+// press Enter in it.
+int commandConsole(DWORD processId, DWORD timeoutMs, const std::vector<std::string>& actions) {
+    FreeConsole();
+    DWORD start = GetTickCount();
+    while (!AttachConsole(processId)) {
+        if (GetTickCount() - start > timeoutMs)
+            return 2;
+        Sleep(20);
+    }
+    for (const std::string& action : actions) {
+        if (action == "read") {
+            HANDLE output = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        0, nullptr);
+            CONSOLE_SCREEN_BUFFER_INFO info;
+            if (output == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(output, &info))
+                return 3;
+            for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+                std::string line(info.dwSize.X, ' ');
+                DWORD got = 0;
+                ReadConsoleOutputCharacterA(output, &line[0], info.dwSize.X, COORD{0, row}, &got);
+                line.resize(got);
+                while (!line.empty() && (line.back() == ' ' || line.back() == '\0'))
+                    line.pop_back();
+                fact("line", line);
+            }
+            CloseHandle(output);
+        } else if (action == "enter") {
+            HANDLE input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       0, nullptr);
+            INPUT_RECORD key[2] = {};
+            for (int i = 0; i < 2; ++i) {
+                key[i].EventType = KEY_EVENT;
+                key[i].Event.KeyEvent.bKeyDown = i == 0;
+                key[i].Event.KeyEvent.wRepeatCount = 1;
+                key[i].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+                key[i].Event.KeyEvent.uChar.AsciiChar = '\r';
+            }
+            DWORD written = 0;
+            if (input == INVALID_HANDLE_VALUE || !WriteConsoleInputA(input, key, 2, &written))
+                return 3;
+            CloseHandle(input);
+        } else {
+            return 3;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    _setmode(_fileno(stdout), _O_BINARY);
+    if (argc >= 3 && strcmp(argv[1], "sleep") == 0) {
+        Sleep(strtoul(argv[2], nullptr, 10));
+        return 0;
+    }
+    if (argc < 3) {
+        fprintf(stderr, "usage: winprobe box|dialog|opendialog|console <pid> ... | sleep <ms>\n");
+        return 1;
+    }
+    DWORD processId = strtoul(argv[2], nullptr, 10);
+    DWORD timeoutMs = defaultTimeoutMs;
+    std::vector<std::string> actions;
+    for (int i = 3; i < argc; ++i) {
+        if (strncmp(argv[i], "timeout=", 8) == 0)
+            timeoutMs = strtoul(argv[i] + 8, nullptr, 10);
+        else
+            actions.push_back(argv[i]);
+    }
+    std::string command = argv[1];
+    if (command == "box")
+        return commandBox(processId, timeoutMs, actions);
+    if (command == "dialog")
+        return commandDialog(processId, timeoutMs, actions);
+    if (command == "opendialog")
+        return commandOpenDialog(processId, timeoutMs, actions);
+    if (command == "console")
+        return commandConsole(processId, timeoutMs, actions);
+    fprintf(stderr, "winprobe: unknown command %s\n", argv[1]);
+    return 1;
+}
