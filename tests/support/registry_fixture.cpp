@@ -1,0 +1,81 @@
+#include "registry_fixture.h"
+
+namespace {
+
+const char* nameOrDefault(const std::string& valueName) {
+    return valueName.empty() ? nullptr : valueName.c_str();
+}
+
+} // namespace
+
+RegistryValueGuard::RegistryValueGuard(HKEY root, const std::string& subKey,
+                                       const std::string& valueName)
+    : root_(root), subKey_(subKey), valueName_(valueName) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    DWORD size = 0;
+    if (RegQueryValueExA(key, nameOrDefault(valueName), nullptr, &type_, nullptr, &size) ==
+        ERROR_SUCCESS) {
+        data_.resize(size);
+        existed_ = RegQueryValueExA(key, nameOrDefault(valueName), nullptr, &type_,
+                                    data_.data(), &size) == ERROR_SUCCESS;
+    }
+    RegCloseKey(key);
+}
+
+RegistryValueGuard::~RegistryValueGuard() {
+    if (existed_)
+        setRegistryBytes(root_, subKey_, valueName_, data_, type_);
+    else
+        deleteRegistryValue(root_, subKey_, valueName_);
+}
+
+bool setRegistryBytes(HKEY root, const std::string& subKey, const std::string& valueName,
+                      const std::vector<BYTE>& bytes, DWORD type) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(root, subKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    bool ok = RegSetValueExA(key, nameOrDefault(valueName), 0, type, bytes.data(),
+                             DWORD(bytes.size())) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+}
+
+bool setRegistryString(HKEY root, const std::string& subKey, const std::string& valueName,
+                       const std::string& value, DWORD type) {
+    std::vector<BYTE> bytes(value.begin(), value.end());
+    bytes.push_back(0);
+    return setRegistryBytes(root, subKey, valueName, bytes, type);
+}
+
+bool setRegistryDword(HKEY root, const std::string& subKey, const std::string& valueName,
+                      DWORD value) {
+    std::vector<BYTE> bytes(reinterpret_cast<BYTE*>(&value), reinterpret_cast<BYTE*>(&value) + 4);
+    return setRegistryBytes(root, subKey, valueName, bytes, REG_DWORD);
+}
+
+void deleteRegistryValue(HKEY root, const std::string& subKey, const std::string& valueName) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    RegDeleteValueA(key, nameOrDefault(valueName));
+    RegCloseKey(key);
+}
+
+std::string registryString(HKEY root, const std::string& subKey, const std::string& valueName) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return "<none>";
+    char value[4096];
+    DWORD size = sizeof value - 1;
+    DWORD type = 0;
+    LONG status = RegQueryValueExA(key, nameOrDefault(valueName), nullptr, &type,
+                                   reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS)
+        return "<none>";
+    value[size] = '\0';
+    return value;
+}
