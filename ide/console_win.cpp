@@ -15,18 +15,21 @@ namespace {
 struct StandardStream {
     DWORD handleId;
     FILE* stream;
-    int flags;
+    const char* mode;
 };
 
-// Points one C stream at the new console. The stream keeps its identity, so
-// that every later write through it reaches the console.
+// Points one C stream at the new console: a stream opened on the console's
+// handle takes the standard stream's place, so that every later write
+// through the standard stream reaches the console. Pointing the existing
+// descriptor elsewhere is not enough: a windowed program started without
+// standard handles has streams without a descriptor.
 bool attachStream(const StandardStream& standard) {
     HANDLE handle = GetStdHandle(standard.handleId);
-    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), standard.flags);
-    if (descriptor < 0 || _dup2(descriptor, _fileno(standard.stream)) != 0)
+    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_TEXT);
+    FILE* console = descriptor < 0 ? nullptr : _fdopen(descriptor, standard.mode);
+    if (!console)
         return false;
-    _close(descriptor);
-    clearerr(standard.stream);
+    *standard.stream = *console;
     return setvbuf(standard.stream, nullptr, _IONBF, 0) == 0;
 }
 
@@ -37,9 +40,9 @@ void allocateConsole() {
         fatalError(msgConsoleAllocation, nullptr);
     consoleAllocated = true;
     const StandardStream streams[] = {
-        {STD_OUTPUT_HANDLE, stdout, _O_TEXT | _O_WRONLY},
-        {STD_INPUT_HANDLE, stdin, _O_TEXT | _O_RDONLY},
-        {STD_ERROR_HANDLE, stderr, _O_TEXT | _O_WRONLY},
+        {STD_OUTPUT_HANDLE, stdout, "w"},
+        {STD_INPUT_HANDLE, stdin, "r"},
+        {STD_ERROR_HANDLE, stderr, "w"},
     };
     for (const StandardStream& standard : streams)
         if (!attachStream(standard))

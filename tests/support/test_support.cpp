@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -68,6 +69,54 @@ std::string environmentBlock(const ProgramRun& run) {
     return result;
 }
 
+// The launchers write their standard streams in text mode: CR LF reads as a
+// line break, as a user's console shows it.
+std::string textModeLines(const std::string& raw) {
+    std::string text;
+    for (size_t i = 0; i < raw.size(); ++i)
+        if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
+            text += raw[i];
+    return text;
+}
+
+// Wine's CreateProcess finds no program in a directory longer than MAX_PATH;
+// its loader starts one from the Unix path, as a Unix shell would. Elsewhere
+// there is no such way: the command line is empty.
+std::wstring wineLoaderCommandLine(const std::string& program,
+                                   const std::vector<std::string>& args) {
+    typedef char*(CDECL * UnixFileName)(const wchar_t*);
+    auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    char loader[MAX_PATH];
+    DWORD loaderLength = GetEnvironmentVariableA("WINELOADER", loader, MAX_PATH);
+    if (!unixFileName || loaderLength == 0 || loaderLength >= MAX_PATH)
+        return std::wstring();
+    char* unixProgram = unixFileName(extendedPath(program).c_str());
+    if (!unixProgram)
+        return std::wstring();
+    std::string loaderPath = "Z:" + std::string(loader);
+    for (char& c : loaderPath)
+        if (c == '/')
+            c = '\\';
+    std::string line = quoteArgument(loaderPath) + " " + quoteArgument(unixProgram);
+    HeapFree(GetProcessHeap(), 0, unixProgram);
+    for (const std::string& arg : args)
+        line += " " + quoteArgument(arg);
+    return widen(line);
+}
+
+// Whether the program's PE header names the windowed subsystem.
+bool isWindowedProgram(const std::string& program) {
+    std::string image = readFile(program);
+    if (image.size() < 0x40)
+        return false;
+    size_t header = *reinterpret_cast<const DWORD*>(&image[0x3c]);
+    size_t subsystem = header + 4 + sizeof(IMAGE_FILE_HEADER) +
+                       offsetof(IMAGE_OPTIONAL_HEADER32, Subsystem);
+    return subsystem + 2 <= image.size() &&
+           *reinterpret_cast<const WORD*>(&image[subsystem]) == IMAGE_SUBSYSTEM_WINDOWS_GUI;
+}
+
 } // namespace
 
 std::string binDirectory() {
@@ -129,9 +178,12 @@ bool fileExists(const std::string& path) {
     return GetFileAttributesW(extendedPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Wine's CopyFileW refuses some targets longer than MAX_PATH; a plain read
+// and write takes them all.
 bool copyFile(const std::string& from, const std::string& to) {
-    makeDirectories(parentOf(to));
-    return CopyFileW(extendedPath(from).c_str(), extendedPath(to).c_str(), FALSE) != 0;
+    if (!fileExists(from))
+        return false;
+    return writeFile(to, readFile(from));
 }
 
 void removeTree(const std::string& path) {
@@ -201,19 +253,31 @@ RunningProgram::RunningProgram(const ProgramRun& run) {
     }
     HANDLE nul = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                              OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.dwFlags = run.likeTheShell ? 0 : STARTF_USESTDHANDLES;
     startup.hStdInput = nul;
     startup.hStdOutput = writers[0];
     startup.hStdError = writers[1];
     std::string environment = environmentBlock(run);
     PROCESS_INFORMATION info = {};
-    std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
-    mutableLine.push_back('\0');
-    if (CreateProcessA(run.program.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0,
-                       &environment[0], run.workDir.empty() ? nullptr : run.workDir.c_str(),
-                       &startup, &info)) {
+    // The wide form takes programs in directories of any length.
+    std::wstring program = widen(run.program);
+    std::wstring line = widen(commandLine);
+    std::wstring workDir = widen(run.workDir);
+    const wchar_t* dir = run.workDir.empty() ? nullptr : workDir.c_str();
+    // A windowed program started from a console does not share that console
+    // on Windows; Wine would attach it unless told otherwise.
+    DWORD flags = isWindowedProgram(run.program) ? DETACHED_PROCESS : 0;
+    bool started = CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, TRUE, flags,
+                                  &environment[0], dir, &startup, &info);
+    if (!started && run.program.size() >= MAX_PATH) {
+        std::wstring loaderLine = wineLoaderCommandLine(run.program, run.args);
+        started = !loaderLine.empty() &&
+                  CreateProcessW(nullptr, &loaderLine[0], nullptr, nullptr, TRUE, flags,
+                                 &environment[0], dir, &startup, &info);
+    }
+    if (started) {
         process_ = info.hProcess;
         processId_ = info.dwProcessId;
         CloseHandle(info.hThread);
@@ -263,8 +327,8 @@ RunResult RunningProgram::finish(DWORD timeoutMs) {
         CloseHandle(drainer);
         drainer = nullptr;
     }
-    result.out = captured_[0];
-    result.err = captured_[1];
+    result.out = textModeLines(captured_[0]);
+    result.err = textModeLines(captured_[1]);
     return result;
 }
 
@@ -331,4 +395,39 @@ ProbeReport probeBox(DWORD processId, const std::string& press) {
     if (!press.empty())
         args.push_back("press=" + press);
     return runProbe(args);
+}
+
+BoxedRun runAnsweringBox(const ProgramRun& run) {
+    BoxedRun outcome;
+    RunningProgram program(run);
+    if (program.started())
+        outcome.box = probeBox(program.processId());
+    outcome.result = program.finish();
+    return outcome;
+}
+
+std::string expand(std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& value : values) {
+        std::string key = "{" + value.first + "}";
+        for (size_t at = text.find(key); at != std::string::npos;
+             at = text.find(key, at + value.second.size()))
+            text.replace(at, key.size(), value.second);
+    }
+    return text;
+}
+
+EnvironmentGuard::EnvironmentGuard(
+    const std::vector<std::pair<const char*, const char*>>& settings) {
+    for (const auto& setting : settings) {
+        char value[32768];
+        DWORD length = GetEnvironmentVariableA(setting.first, value, sizeof value);
+        saved_.emplace_back(setting.first, std::make_pair(length > 0, std::string(value, length)));
+        SetEnvironmentVariableA(setting.first, setting.second);
+    }
+}
+
+EnvironmentGuard::~EnvironmentGuard() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+        SetEnvironmentVariableA(it->first.c_str(),
+                                it->second.first ? it->second.second.c_str() : nullptr);
 }

@@ -33,6 +33,9 @@ struct ProgramRun {
     std::vector<std::pair<std::string, std::string>> setEnv;
     std::vector<std::string> unsetEnv;
     std::string commandLine; // used as it is when set, in place of program and args
+    // Started as the Windows shell starts a program: without standard handles
+    // of the caller's (nothing is captured then).
+    bool likeTheShell = false;
 };
 
 struct RunResult {
@@ -75,3 +78,27 @@ struct ProbeReport {
 
 ProbeReport runProbe(const std::vector<std::string>& args);
 ProbeReport probeBox(DWORD processId, const std::string& press = "OK");
+
+// Runs a program that shows one message box: reports the box, presses OK and
+// collects the program's end.
+struct BoxedRun {
+    RunResult result;
+    ProbeReport box;
+};
+BoxedRun runAnsweringBox(const ProgramRun& run);
+
+// Replaces every "{name}" in text by its value.
+std::string expand(std::string text, const std::vector<std::pair<std::string, std::string>>& values);
+
+// Sets environment variables of the test process (nullptr unsets one) and
+// puts them back when it goes out of scope.
+class EnvironmentGuard {
+  public:
+    explicit EnvironmentGuard(const std::vector<std::pair<const char*, const char*>>& settings);
+    ~EnvironmentGuard();
+    EnvironmentGuard(const EnvironmentGuard&) = delete;
+    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
+
+  private:
+    std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;
+};

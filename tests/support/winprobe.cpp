@@ -1,18 +1,19 @@
 // winprobe: looks at the windows of another process the way a user would, and
 // acts on them. The system tests drive the launchers' message boxes, the Java
-// home prompt, the Open dialog and the console with it.
+// home prompt, and the Open dialog with it.
 //
 //   winprobe box <pid> [timeout=<ms>] [press=<button text>]
 //   winprobe dialog <pid> [timeout=<ms>] <action>...
-//       read | settext=<text> | type=<text> | click=<control id> | waitclosed
+//       read | settext=<text> | type=<text> | key=enter|escape|tab
+//       | click=<control id> | waitclosed
 //   winprobe opendialog <pid> [timeout=<ms>] <action>...
-//       read | file=<path> | cancel
-//   winprobe console <pid> [timeout=<ms>] read | enter
+//       read | file=<path> | open | cancel      (open: the name as it stands)
 //   winprobe sleep <ms>
 //
 // Output is one "key=value" line per fact; values escape '\' as "\\", line
 // feeds as "\n" and carriage returns as "\r". Exit code 0 on success, 2 when
 // the window did not appear in time, 3 when an action could not be done.
+// Windows are named by their handles in hexadecimal ("window", "owner").
 #include "win.h"
 
 #include <fcntl.h>
@@ -33,6 +34,7 @@ const int browseId = 1001;
 const int fileNameComboId = 0x47c; // the Open dialog's file name box
 const int fileNameEditId = 0x480;  // its old-style form
 const int filterComboId = 0x470;
+const int lookInComboId = 0x471; // the Open dialog's current folder
 
 std::string escape(const std::string& text) {
     std::string out;
@@ -54,11 +56,20 @@ void fact(const char* key, const std::string& value) {
     fflush(stdout);
 }
 
+// GetWindowText does not ask a window of another process for its text; it
+// returns the caption stored with the window, which an edit box never
+// updates. The messages reach the window's own procedure.
 std::string windowText(HWND window) {
-    int length = GetWindowTextLengthA(window);
+    const UINT flags = SMTO_ABORTIFHUNG;
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, flags, 5000, &length))
+        return std::string();
     std::string text(length + 1, '\0');
-    int got = GetWindowTextA(window, &text[0], length + 1);
-    text.resize(got > 0 ? got : 0);
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]),
+                             flags, 5000, &got))
+        return std::string();
+    text.resize(got);
     return text;
 }
 
@@ -125,7 +136,10 @@ HWND fileNameBox(HWND window) {
 
 bool isOpenDialog(HWND window) { return !isJavaHomeDialog(window) && fileNameBox(window); }
 
-bool isMessageBox(HWND window) { return GetDlgItem(window, messageTextId) != nullptr; }
+// The prompt's label has the same id as a message box's text.
+bool isMessageBox(HWND window) {
+    return GetDlgItem(window, messageTextId) && !isJavaHomeDialog(window) && !fileNameBox(window);
+}
 
 bool clickButton(HWND button) {
     if (!button || !IsWindowEnabled(button) || !IsWindowVisible(button))
@@ -223,6 +237,77 @@ int commandBox(DWORD processId, DWORD timeoutMs, const std::vector<std::string>&
     return 0;
 }
 
+std::string handleText(HWND window) {
+    char text[16];
+    snprintf(text, sizeof text, "%lx", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(window)));
+    return text;
+}
+
+GUITHREADINFO threadInput(HWND window) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info))
+        info.hwndActive = info.hwndFocus = nullptr;
+    return info;
+}
+
+// Programs that share the desktop take the activation from each other, and a
+// thread whose window is not active has no focus at all. A dialog keeps the
+// control that had the focus and gives it back when it is activated again,
+// so the focus a user meets is the one seen while the dialog is active: it is
+// brought to the front, as a click on its caption would, until then.
+HWND focusWhileActive(HWND dialog, DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    DWORD lastActivation = start - 1000;
+    for (;;) {
+        GUITHREADINFO info = threadInput(dialog);
+        bool inside = info.hwndFocus && (info.hwndFocus == dialog || IsChild(dialog, info.hwndFocus));
+        if (info.hwndActive == dialog && inside)
+            return info.hwndFocus;
+        DWORD now = GetTickCount();
+        if (now - start > timeoutMs)
+            return info.hwndActive == dialog ? info.hwndFocus : nullptr;
+        if (info.hwndActive != dialog && now - lastActivation >= 200) {
+            SetForegroundWindow(dialog);
+            lastActivation = now;
+        }
+        Sleep(20);
+    }
+}
+
+// A key pressed and released where the active dialog has its focus; the
+// dialog manager of the owning thread turns Enter and Escape into commands.
+bool pressKey(HWND dialog, const std::string& name, DWORD timeoutMs) {
+    struct NamedKey {
+        const char* name;
+        WPARAM key;
+    };
+    static const NamedKey keys[] = {{"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"tab", VK_TAB}};
+    for (const NamedKey& entry : keys) {
+        if (name != entry.name)
+            continue;
+        HWND target = focusWhileActive(dialog, timeoutMs);
+        if (!target)
+            target = dialog;
+        UINT scanCode = MapVirtualKeyA(UINT(entry.key), MAPVK_VK_TO_VSC);
+        PostMessageA(target, WM_KEYDOWN, entry.key, LPARAM(1 | scanCode << 16));
+        PostMessageA(target, WM_KEYUP, entry.key, LPARAM(1 | scanCode << 16 | 3u << 30));
+        return true;
+    }
+    return false;
+}
+
+// Wine hands the ANSI form of CB_GETLBTEXT the item of a combo box of
+// another process in UTF-16; the wide form is asked and converted here.
+std::string comboItem(HWND combo, LRESULT index) {
+    wchar_t item[256] = L"";
+    if (SendMessageW(combo, CB_GETLBTEXTLEN, index, 0) < LRESULT(sizeof item / sizeof item[0]))
+        SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(item));
+    char text[512] = "";
+    WideCharToMultiByte(CP_ACP, 0, item, -1, text, sizeof text, nullptr, nullptr);
+    return text;
+}
+
 void readControls(HWND dialog) {
     fact("caption", windowText(dialog));
     for (HWND child : children(dialog)) {
@@ -234,18 +319,14 @@ void readControls(HWND dialog) {
     }
 }
 
-void readJavaHomeDialog(HWND dialog) {
+void readJavaHomeDialog(HWND dialog, DWORD timeoutMs) {
+    fact("window", handleText(dialog));
     readControls(dialog);
     fact("style", std::to_string(static_cast<unsigned long>(GetWindowLongA(dialog, GWL_STYLE))));
     DWORD selection = DWORD(SendDlgItemMessageA(dialog, javaHomeEditId, EM_GETSEL, 0, 0));
     fact("selection", std::to_string(LOWORD(selection)) + "," + std::to_string(HIWORD(selection)));
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof info;
-    DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
-    if (GetGUIThreadInfo(thread, &info) && info.hwndFocus)
-        fact("focus", std::to_string(GetDlgCtrlID(info.hwndFocus)));
-    else
-        fact("focus", "none");
+    HWND focus = focusWhileActive(dialog, timeoutMs);
+    fact("focus", focus ? std::to_string(GetDlgCtrlID(focus)) : "none");
     RECT rect;
     GetWindowRect(dialog, &rect);
     fact("rect", std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
@@ -272,12 +353,15 @@ int commandDialog(DWORD processId, DWORD timeoutMs, const std::vector<std::strin
     HWND edit = GetDlgItem(dialog, javaHomeEditId);
     for (const std::string& action : actions) {
         if (action == "read") {
-            readJavaHomeDialog(dialog);
+            readJavaHomeDialog(dialog, timeoutMs);
         } else if (action.rfind("settext=", 0) == 0) {
             SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(action.c_str() + 8));
         } else if (action.rfind("type=", 0) == 0) {
             for (char c : action.substr(5))
                 SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 0);
+        } else if (action.rfind("key=", 0) == 0) {
+            if (!pressKey(dialog, action.substr(4), timeoutMs))
+                return 3;
         } else if (action.rfind("click=", 0) == 0) {
             if (!clickButton(GetDlgItem(dialog, atoi(action.c_str() + 6))))
                 return 3;
@@ -298,78 +382,30 @@ int commandOpenDialog(DWORD processId, DWORD timeoutMs, const std::vector<std::s
     for (const std::string& action : actions) {
         if (action == "read") {
             fact("caption", windowText(dialog));
+            fact("style", std::to_string(static_cast<unsigned long>(GetWindowLongA(dialog, GWL_STYLE))));
             fact("filename", windowText(fileNameBox(dialog)));
+            HWND folder = GetDlgItem(dialog, lookInComboId);
+            fact("folder", folder ? windowText(folder) : "");
             HWND filter = GetDlgItem(dialog, filterComboId);
             fact("filter", filter ? windowText(filter) : "");
             if (filter) {
                 LRESULT count = SendMessageA(filter, CB_GETCOUNT, 0, 0);
-                for (LRESULT i = 0; i < count; ++i) {
-                    char item[256] = "";
-                    if (SendMessageA(filter, CB_GETLBTEXTLEN, i, 0) < LRESULT(sizeof item))
-                        SendMessageA(filter, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
-                    fact("filteritem", item);
-                }
+                for (LRESULT i = 0; i < count; ++i)
+                    fact("filteritem", comboItem(filter, i));
             }
-            fact("owner", std::to_string(GetWindow(dialog, GW_OWNER) ? 1 : 0));
+            HWND owner = GetWindow(dialog, GW_OWNER);
+            fact("owner", owner ? handleText(owner) : "none");
         } else if (action.rfind("file=", 0) == 0) {
             SendMessageA(fileNameBox(dialog), WM_SETTEXT, 0,
                          reinterpret_cast<LPARAM>(action.c_str() + 5));
             if (!clickButton(GetDlgItem(dialog, IDOK)) || !waitClosed(dialog, timeoutMs))
                 return 3;
+        } else if (action == "open") {
+            if (!clickButton(GetDlgItem(dialog, IDOK)) || !waitClosed(dialog, timeoutMs))
+                return 3;
         } else if (action == "cancel") {
             if (!clickButton(GetDlgItem(dialog, IDCANCEL)) || !waitClosed(dialog, timeoutMs))
                 return 3;
-        } else {
-            return 3;
-        }
-    }
-    return 0;
-}
-
-// The console of another process: attach to it, then read its screen or
-// press Enter in it.
-int commandConsole(DWORD processId, DWORD timeoutMs, const std::vector<std::string>& actions) {
-    FreeConsole();
-    DWORD start = GetTickCount();
-    while (!AttachConsole(processId)) {
-        if (GetTickCount() - start > timeoutMs)
-            return 2;
-        Sleep(20);
-    }
-    for (const std::string& action : actions) {
-        if (action == "read") {
-            HANDLE output = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                        0, nullptr);
-            CONSOLE_SCREEN_BUFFER_INFO info;
-            if (output == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(output, &info))
-                return 3;
-            for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
-                std::string line(info.dwSize.X, ' ');
-                DWORD got = 0;
-                ReadConsoleOutputCharacterA(output, &line[0], info.dwSize.X, COORD{0, row}, &got);
-                line.resize(got);
-                while (!line.empty() && (line.back() == ' ' || line.back() == '\0'))
-                    line.pop_back();
-                fact("line", line);
-            }
-            CloseHandle(output);
-        } else if (action == "enter") {
-            HANDLE input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                       0, nullptr);
-            INPUT_RECORD key[2] = {};
-            for (int i = 0; i < 2; ++i) {
-                key[i].EventType = KEY_EVENT;
-                key[i].Event.KeyEvent.bKeyDown = i == 0;
-                key[i].Event.KeyEvent.wRepeatCount = 1;
-                key[i].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
-                key[i].Event.KeyEvent.uChar.AsciiChar = '\r';
-            }
-            DWORD written = 0;
-            if (input == INVALID_HANDLE_VALUE || !WriteConsoleInputA(input, key, 2, &written))
-                return 3;
-            CloseHandle(input);
         } else {
             return 3;
         }
@@ -386,7 +422,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc < 3) {
-        fprintf(stderr, "usage: winprobe box|dialog|opendialog|console <pid> ... | sleep <ms>\n");
+        fprintf(stderr, "usage: winprobe box|dialog|opendialog <pid> ... | sleep <ms>\n");
         return 1;
     }
     DWORD processId = strtoul(argv[2], nullptr, 10);
@@ -405,8 +441,6 @@ int main(int argc, char** argv) {
         return commandDialog(processId, timeoutMs, actions);
     if (command == "opendialog")
         return commandOpenDialog(processId, timeoutMs, actions);
-    if (command == "console")
-        return commandConsole(processId, timeoutMs, actions);
     fprintf(stderr, "winprobe: unknown command %s\n", argv[1]);
     return 1;
 }

@@ -1,0 +1,167 @@
+// The real launchers reading their configuration and command line: help,
+// reports on bad lines, -verbose and the console of the windowed launcher.
+#include "installation.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const helpText =
+    "Commands: \n"
+    "\n"
+    "-verbose                 Show JNI options\n"
+    "-fvm                     Use FVM client as the Java VM\n"
+    "-client                  Use Client as the Java VM\n"
+    "-server                  Use Hotspot Server as the Java VM\n"
+    "--<directive>=<value>    Override a directive from the configuration file\n"
+    "-J<flag>                 Pass <flag> directly to the runtime system\n"
+    "-conf[igure] <file.conf> Use the specified configuration file\n"
+    "-multi                   Start a new instance\n"
+    "-migrate                 Migrate user settings from a previous installation\n";
+
+// An installation whose configuration names its fixture SDK.
+struct Configured {
+    Installation installation;
+    std::string conf; // bin\tavi.conf
+};
+
+Configured configured(const std::string& extraLines = "") {
+    Configured setup;
+    setup.installation = makeInstallation();
+    setup.conf = setup.installation.bin + "\\tavi.conf";
+    writeFile(setup.conf, "SetJavaHome " + setup.installation.jdk + "\r\n" + extraLines);
+    return setup;
+}
+
+ProgramRun runOf(const Configured& setup, const std::string& program,
+                 const std::vector<std::string>& args, const std::string& name = "") {
+    ProgramRun run;
+    run.program = installLauncher(setup.installation, program, name);
+    run.workDir = setup.installation.root;
+    run.args = args;
+    return run;
+}
+
+struct ConsoleHelpCase {
+    const char* name;
+    const char* program;
+    const char* copyName;
+    std::vector<std::string> args;
+    const char* title;
+};
+
+class ConsoleHelp : public testing::TestWithParam<ConsoleHelpCase> {};
+
+TEST_P(ConsoleHelp, WritesTitleAndHelpToStandardOutput) {
+    const ConsoleHelpCase& c = GetParam();
+    Configured setup = configured();
+    if (*c.copyName) // a copy reads the configuration named after it
+        copyFile(setup.conf, setup.installation.bin + "\\KALN.conf");
+    RunResult result = runProgram(runOf(setup, c.program, c.args, c.copyName), 20000);
+    EXPECT_EQ(result.out, std::string(c.title) + "\n\n" + helpText + "\n");
+    EXPECT_EQ(result.exitCode, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConsoleHelp,
+    testing::Values(ConsoleHelpCase{"dash_help", "tavi.exe", "", {"-help"}, "Ferrant Tavrin X7"},
+                    ConsoleHelpCase{"question_mark", "tavi.exe", "", {"-?"}, "Ferrant Tavrin X7"},
+                    ConsoleHelpCase{"slash_help", "tavi.exe", "", {"/help"}, "Ferrant Tavrin X7"},
+                    ConsoleHelpCase{"slash_question_mark_after_nomsgbox", "tavi.exe", "",
+                                    {"-nomsgbox", "/?"}, "Ferrant Tavrin X7"},
+                    ConsoleHelpCase{"copy_named_as_compiler", "tavi.exe", "KALN.EXE", {"-help"},
+                                    "Ferrant Java Compiler X7"}),
+    [](const testing::TestParamInfo<ConsoleHelpCase>& info) { return info.param.name; });
+
+TEST(WindowedHelp, ShowsTheHelpInAnInformationBox) {
+    Configured setup = configured();
+    BoxedRun run = runAnsweringBox(runOf(setup, "taviw.exe", {"-help"}));
+    ASSERT_EQ(run.box.exitCode, 0u);
+    EXPECT_EQ(run.box.value("caption"), "Ferrant Tavrin X7");
+    EXPECT_EQ(run.box.value("text"), helpText);
+    EXPECT_EQ(run.box.value("icon"), "information");
+    EXPECT_EQ(run.box.value("buttons"), "OK");
+    EXPECT_EQ(run.result.exitCode, 0u);
+    EXPECT_EQ(run.result.out, "");
+}
+
+TEST(WindowedHelp, NomsgboxAloneShowsNothing) {
+    Configured setup = configured();
+    RunResult result = runProgram(runOf(setup, "taviw.exe", {"-nomsgbox", "-help"}), 20000);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_EQ(result.out, "");
+}
+
+TEST(WindowedHelp, MissingConfigurationWinsOverHelp) {
+    Configured setup = configured();
+    DeleteFileA(setup.conf.c_str());
+    BoxedRun run = runAnsweringBox(runOf(setup, "taviw.exe", {"-help"}));
+    EXPECT_EQ(run.box.value("text"),
+              "Unable to open the following configuration file:\n[" + setup.conf + "]");
+    EXPECT_EQ(run.result.exitCode, 7u);
+}
+
+TEST(CommandLineErrors, MainClassWithoutOperand) {
+    Configured setup = configured();
+    RunResult result = runProgram(runOf(setup, "tavi.exe", {"-nomsgbox", "-mainclass"}), 20000);
+    EXPECT_EQ(result.out, "Error: -mainclass operand missing, no class specified\n");
+    EXPECT_EQ(result.exitCode, 12u);
+}
+
+TEST(ConfigurationReports, BadLinesAreReportedAndTheLaunchGoesOn) {
+    Configured setup = configured("\r\nSetJavaVM\r\n  AddVMOption\r\nNoSuchDirective value\r\n");
+    RunResult result = runProgram(runOf(setup, "tavi.exe", {"--Bogus=1", "-verbose", "x.txt"}), 20000);
+    EXPECT_EQ(result.err, "[line #3][SetJavaVM] is invalid!\n"
+                          "[line #4][  AddVMOption] is invalid!\n"
+                          "WARNING: Unknown directive: NoSuchDirective\n"
+                          "WARNING: Unknown directive: Bogus\n");
+    EXPECT_EQ(result.out, "Added app cmd line arg: x.txt\n");
+    EXPECT_EQ(result.exitCode, 0u);
+}
+
+TEST(ConfigurationReports, RelativeArgumentsResolveAgainstTheStartingDirectory) {
+    Configured setup = configured();
+    writeFile(setup.installation.root + "\\work\\Main.java", "class Main {}");
+    ProgramRun run = runOf(setup, "tavi.exe", {"-verbose", "Main.java", "Other.java"});
+    run.workDir = setup.installation.root + "\\work";
+    RunResult result = runProgram(run, 20000);
+    EXPECT_EQ(result.out, "Added sanitized app cmd line arg: " + run.workDir +
+                              "\\Main.java\nAdded app cmd line arg: Other.java\n");
+    EXPECT_EQ(result.exitCode, 0u);
+}
+
+// Started from the shell, the windowed launcher has no standard handles;
+// after -console it writes to a console of its own and, at the end, waits for
+// input there.
+TEST(WindowedConsole, WaitsForConsoleInputAtTheEnd) {
+    Configured setup = configured();
+    ProgramRun run = runOf(setup, "taviw.exe", {"-console", "-verbose", "x.txt"});
+    run.likeTheShell = true;
+    RunningProgram launcher(run);
+    ASSERT_TRUE(launcher.started());
+    Sleep(2000);
+    EXPECT_FALSE(launcher.hasEnded());
+}
+
+TEST(WindowedConsole, FatalErrorsEndWithoutWaiting) {
+    Configured setup = configured();
+    DeleteFileA(setup.conf.c_str());
+    ProgramRun run = runOf(setup, "taviw.exe", {"-console", "-nomsgbox"});
+    run.likeTheShell = true;
+    EXPECT_EQ(runProgram(run, 20000).exitCode, 7u);
+}
+
+TEST(WindowedConsole, FatalErrorsStillUseTheBox) {
+    Configured setup = configured();
+    DeleteFileA(setup.conf.c_str());
+    ProgramRun run = runOf(setup, "taviw.exe", {"-console"});
+    run.likeTheShell = true;
+    BoxedRun boxed = runAnsweringBox(run);
+    EXPECT_EQ(boxed.box.value("text"),
+              "Unable to open the following configuration file:\n[" + setup.conf + "]");
+    EXPECT_EQ(boxed.result.exitCode, 7u);
+}
+
+} // namespace
