@@ -3,7 +3,7 @@
 #include "win.h"
 
 #include <cstdint>
-#include <cstring>
+#include <cstdlib>
 
 namespace {
 
@@ -53,8 +53,8 @@ struct WordReader {
 };
 
 std::string predefinedClassName(const std::string& name) {
-    static const char* const names[] = {"Button", "Edit", "Static", "ListBox", "ScrollBar",
-                                        "ComboBox"};
+    static const char* const names[] = {"Button",  "Edit",      "Static",
+                                        "ListBox", "ScrollBar", "ComboBox"};
     if (name.size() > 1 && name[0] == '#') {
         int atom = atoi(name.c_str() + 1);
         if (atom >= 0x80 && atom <= 0x85)
@@ -109,7 +109,7 @@ bool readDialogTemplate(const std::string& module, int id, DialogTemplate& dialo
     if (!file)
         return false;
     bool parsed = false;
-    HRSRC found = FindResourceA(file, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5)); // RT_DIALOG
+    HRSRC found = FindResourceA(file, MAKEINTRESOURCEA(id), RT_DIALOG);
     HGLOBAL loaded = found ? LoadResource(file, found) : nullptr;
     const void* data = loaded ? LockResource(loaded) : nullptr;
     if (data)

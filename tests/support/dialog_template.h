@@ -9,7 +9,7 @@ struct DialogItem {
     unsigned long style = 0;
     unsigned long extendedStyle = 0;
     int x = 0, y = 0, width = 0, height = 0;
-    int id = 0;           // as the control sees it: 0xFFFF reads as -1
+    int id = 0;            // the 16-bit id read as signed: 0xFFFF is -1
     std::string className; // predefined classes stored as numbers come by name ("Button")
     std::string text;
 };

@@ -79,32 +79,6 @@ std::string textModeLines(const std::string& raw) {
     return text;
 }
 
-// Wine's CreateProcess finds no program in a directory longer than MAX_PATH;
-// its loader starts one from the Unix path, as a Unix shell would. Elsewhere
-// there is no such way: the command line is empty.
-std::wstring wineLoaderCommandLine(const std::string& program,
-                                   const std::vector<std::string>& args) {
-    typedef char*(CDECL * UnixFileName)(const wchar_t*);
-    auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    char loader[MAX_PATH];
-    DWORD loaderLength = GetEnvironmentVariableA("WINELOADER", loader, MAX_PATH);
-    if (!unixFileName || loaderLength == 0 || loaderLength >= MAX_PATH)
-        return std::wstring();
-    char* unixProgram = unixFileName(extendedPath(program).c_str());
-    if (!unixProgram)
-        return std::wstring();
-    std::string loaderPath = "Z:" + std::string(loader);
-    for (char& c : loaderPath)
-        if (c == '/')
-            c = '\\';
-    std::string line = quoteArgument(loaderPath) + " " + quoteArgument(unixProgram);
-    HeapFree(GetProcessHeap(), 0, unixProgram);
-    for (const std::string& arg : args)
-        line += " " + quoteArgument(arg);
-    return widen(line);
-}
-
 // Whether the program's PE header names the windowed subsystem.
 bool isWindowedProgram(const std::string& program) {
     std::string image = readFile(program);
@@ -271,12 +245,6 @@ RunningProgram::RunningProgram(const ProgramRun& run) {
     DWORD flags = isWindowedProgram(run.program) ? DETACHED_PROCESS : 0;
     bool started = CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, TRUE, flags,
                                   &environment[0], dir, &startup, &info);
-    if (!started && run.program.size() >= MAX_PATH) {
-        std::wstring loaderLine = wineLoaderCommandLine(run.program, run.args);
-        started = !loaderLine.empty() &&
-                  CreateProcessW(nullptr, &loaderLine[0], nullptr, nullptr, TRUE, flags,
-                                 &environment[0], dir, &startup, &info);
-    }
     if (started) {
         process_ = info.hProcess;
         processId_ = info.dwProcessId;

@@ -14,7 +14,15 @@
 // feeds as "\n" and carriage returns as "\r". Exit code 0 on success, 2 when
 // the window did not appear in time, 3 when an action could not be done.
 // Windows are named by their handles in hexadecimal ("window", "owner").
+// A read first waits until the program takes messages again. The prompt's
+// read gives window, caption, control (id|class|style|enabled|text), style,
+// selection, focus (the control focused while the dialog is active), rect
+// (left,top,width,height) and screen; the Open dialog's gives caption, style,
+// filename, folder, filter, filteritem, listed (the names in its file list)
+// and owner.
 #include "win.h"
+
+#include <commctrl.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -35,6 +43,7 @@ const int fileNameComboId = 0x47c; // the Open dialog's file name box
 const int fileNameEditId = 0x480;  // its old-style form
 const int filterComboId = 0x470;
 const int lookInComboId = 0x471; // the Open dialog's current folder
+const int shellViewId = 0x461;   // the Open dialog's file list
 
 std::string escape(const std::string& text) {
     std::string out;
@@ -239,7 +248,8 @@ int commandBox(DWORD processId, DWORD timeoutMs, const std::vector<std::string>&
 
 std::string handleText(HWND window) {
     char text[16];
-    snprintf(text, sizeof text, "%lx", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(window)));
+    snprintf(text, sizeof text, "%lx",
+             static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(window)));
     return text;
 }
 
@@ -261,7 +271,8 @@ HWND focusWhileActive(HWND dialog, DWORD timeoutMs) {
     DWORD lastActivation = start - 1000;
     for (;;) {
         GUITHREADINFO info = threadInput(dialog);
-        bool inside = info.hwndFocus && (info.hwndFocus == dialog || IsChild(dialog, info.hwndFocus));
+        bool inside =
+            info.hwndFocus && (info.hwndFocus == dialog || IsChild(dialog, info.hwndFocus));
         if (info.hwndActive == dialog && inside)
             return info.hwndFocus;
         DWORD now = GetTickCount();
@@ -336,14 +347,23 @@ void readJavaHomeDialog(HWND dialog, DWORD timeoutMs) {
                        std::to_string(GetSystemMetrics(SM_CYSCREEN)));
 }
 
+// A dialog is hidden first and destroyed when its modal loop has ended; only
+// then has the code that showed it gone on.
 bool waitClosed(HWND window, DWORD timeoutMs) {
     DWORD start = GetTickCount();
-    while (IsWindow(window) && IsWindowVisible(window)) {
+    while (IsWindow(window)) {
         if (GetTickCount() - start > timeoutMs)
             return false;
         Sleep(20);
     }
     return true;
+}
+
+// Returns when the thread of the window takes messages again, that is when it
+// has finished what it was doing and waits for the user.
+void waitUntilIdle(HWND window, DWORD timeoutMs) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &ignored);
 }
 
 int commandDialog(DWORD processId, DWORD timeoutMs, const std::vector<std::string>& actions) {
@@ -353,6 +373,7 @@ int commandDialog(DWORD processId, DWORD timeoutMs, const std::vector<std::strin
     HWND edit = GetDlgItem(dialog, javaHomeEditId);
     for (const std::string& action : actions) {
         if (action == "read") {
+            waitUntilIdle(dialog, timeoutMs);
             readJavaHomeDialog(dialog, timeoutMs);
         } else if (action.rfind("settext=", 0) == 0) {
             SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(action.c_str() + 8));
@@ -375,14 +396,52 @@ int commandDialog(DWORD processId, DWORD timeoutMs, const std::vector<std::strin
     return 0;
 }
 
+// The names in the Open dialog's file list. A list view writes an item's text
+// only into memory of its own process: the item record and the text buffer
+// are placed there.
+std::vector<std::string> listedNames(HWND dialog) {
+    std::vector<std::string> names;
+    HWND view = GetDlgItem(dialog, shellViewId);
+    HWND list = view ? FindWindowExA(view, nullptr, WC_LISTVIEWA, nullptr) : nullptr;
+    DWORD processId = 0;
+    if (!list || !GetWindowThreadProcessId(list, &processId))
+        return names;
+    HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (!process)
+        return names;
+    char text[MAX_PATH];
+    LVITEMA item = {};
+    char* remote = static_cast<char*>(
+        VirtualAllocEx(process, nullptr, sizeof item + sizeof text, MEM_COMMIT, PAGE_READWRITE));
+    int count = remote ? int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < count; ++i) {
+        item.pszText = remote + sizeof item;
+        item.cchTextMax = sizeof text;
+        if (!WriteProcessMemory(process, remote, &item, sizeof item, nullptr))
+            break;
+        SendMessageA(list, LVM_GETITEMTEXTA, i, reinterpret_cast<LPARAM>(remote));
+        if (!ReadProcessMemory(process, remote + sizeof item, text, sizeof text, nullptr))
+            break;
+        text[sizeof text - 1] = '\0';
+        names.push_back(text);
+    }
+    if (remote)
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return names;
+}
+
 int commandOpenDialog(DWORD processId, DWORD timeoutMs, const std::vector<std::string>& actions) {
     HWND dialog = waitForWindow(processId, isOpenDialog, timeoutMs);
     if (!dialog)
         return 2;
     for (const std::string& action : actions) {
         if (action == "read") {
+            waitUntilIdle(dialog, timeoutMs);
             fact("caption", windowText(dialog));
-            fact("style", std::to_string(static_cast<unsigned long>(GetWindowLongA(dialog, GWL_STYLE))));
+            fact("style",
+                 std::to_string(static_cast<unsigned long>(GetWindowLongA(dialog, GWL_STYLE))));
             fact("filename", windowText(fileNameBox(dialog)));
             HWND folder = GetDlgItem(dialog, lookInComboId);
             fact("folder", folder ? windowText(folder) : "");
@@ -393,6 +452,8 @@ int commandOpenDialog(DWORD processId, DWORD timeoutMs, const std::vector<std::s
                 for (LRESULT i = 0; i < count; ++i)
                     fact("filteritem", comboItem(filter, i));
             }
+            for (const std::string& name : listedNames(dialog))
+                fact("listed", name);
             HWND owner = GetWindow(dialog, GW_OWNER);
             fact("owner", owner ? handleText(owner) : "none");
         } else if (action.rfind("file=", 0) == 0) {

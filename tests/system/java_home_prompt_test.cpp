@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,8 +49,8 @@ TEST_P(PromptResource, DialogHoldsTheFiveControlsInTabOrder) {
     DialogTemplate dialog;
     ASSERT_TRUE(readDialogTemplate(program, 101, dialog)) << program;
 
-    EXPECT_EQ(dialog.style, static_cast<unsigned long>(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT));
-    EXPECT_EQ(dialog.style & WS_SYSMENU, 0ul);
+    EXPECT_EQ(dialog.style,
+              static_cast<unsigned long>(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT));
     EXPECT_EQ(dialog.extendedStyle, 0ul);
     EXPECT_EQ(dialog.x, 0);
     EXPECT_EQ(dialog.y, 0);
@@ -138,14 +143,10 @@ ProbeReport onOpenDialog(const PromptingLauncher& launcher,
     return probe("opendialog", launcher, actions);
 }
 
-// One "control" fact of a dialog read: "id|class|style|enabled|text".
+// A control of a dialog read, from its fact "id|class|style|enabled|text".
 struct LiveControl {
-    int id = 0;
-    std::string className;
-    unsigned long style = 0;
     bool enabled = false;
     std::string text;
-    bool found = false;
 };
 
 LiveControl control(const ProbeReport& report, int id) {
@@ -154,26 +155,22 @@ LiveControl control(const ProbeReport& report, int id) {
         size_t from = 0;
         for (size_t& bar : bars) {
             bar = line.find('|', from);
-            if (bar == std::string::npos)
-                return LiveControl();
-            from = bar + 1;
+            from = bar == std::string::npos ? bar : bar + 1;
         }
-        if (atoi(line.c_str()) != id)
+        if (from == std::string::npos || atoi(line.c_str()) != id)
             continue;
-        LiveControl found;
-        found.id = id;
-        found.className = line.substr(bars[0] + 1, bars[1] - bars[0] - 1);
-        found.style = strtoul(line.c_str() + bars[1] + 1, nullptr, 16);
-        found.enabled = line[bars[2] + 1] == '1';
-        found.text = line.substr(bars[3] + 1);
-        found.found = true;
-        return found;
+        return LiveControl{line[bars[2] + 1] == '1', line.substr(bars[3] + 1)};
     }
     return LiveControl();
 }
 
-std::string editText(const ProbeReport& report) { return control(report, editId).text; }
-bool okEnabled(const ProbeReport& report) { return control(report, IDOK).enabled; }
+std::string editText(const ProbeReport& report) {
+    return control(report, editId).text;
+}
+
+bool okEnabled(const ProbeReport& report) {
+    return control(report, IDOK).enabled;
+}
 
 std::string wholeSelection(const std::string& text) {
     return "0," + std::to_string(text.size());
@@ -194,12 +191,9 @@ std::string sdkNotFoundText(const std::string& entry) {
     return "Cannot find a J2SE SDK installed at path: " + entry + ".\n";
 }
 
-// Replaces every "{root}" with the installation's directory.
+// The pattern with "{root}" replaced by the installation's directory.
 std::string atRoot(const std::string& pattern, const std::string& root) {
-    std::string text = pattern;
-    for (size_t at = text.find("{root}"); at != std::string::npos; at = text.find("{root}", at))
-        text.replace(at, 6, root), at += root.size();
-    return text;
+    return expand(pattern, {{"root", root}});
 }
 
 // ---------------------------------------------------------------------------
@@ -210,6 +204,10 @@ struct OpeningCase {
     const char* installedName;
     const char* title;
 };
+
+void PrintTo(const OpeningCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PromptOpening : public testing::TestWithParam<OpeningCase> {};
 
@@ -222,7 +220,7 @@ TEST_P(PromptOpening, ShowsTheTitleCentredWithOkDisabledUntilTheUserTypes) {
     ASSERT_EQ(first.exitCode, 0u);
     EXPECT_EQ(first.value("caption"), c.title);
     expectWaitingPrompt(first, "");
-    EXPECT_EQ(std::stoul(first.value("style")) & WS_SYSMENU, 0ul);
+    EXPECT_EQ(strtoul(first.value("style").c_str(), nullptr, 10) & WS_SYSMENU, 0ul);
     int left, top, width, height, screenWidth, screenHeight;
     ASSERT_EQ(sscanf(first.value("rect").c_str(), "%d,%d,%d,%d", &left, &top, &width, &height), 4);
     ASSERT_EQ(sscanf(first.value("screen").c_str(), "%d,%d", &screenWidth, &screenHeight), 2);
@@ -241,12 +239,14 @@ TEST_P(PromptOpening, ShowsTheTitleCentredWithOkDisabledUntilTheUserTypes) {
     EXPECT_EQ(result.exitCode, 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, PromptOpening,
-    testing::Values(OpeningCase{"windowed", "taviw.exe", "", defaultTitle},
-                    OpeningCase{"console", "tavi.exe", "", defaultTitle},
-                    OpeningCase{"compiler_name", "tavi.exe", "KALN.EXE", "Ferrant Java Compiler X7"}),
-    [](const testing::TestParamInfo<OpeningCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Programs, PromptOpening,
+                         testing::Values(OpeningCase{"windowed", "taviw.exe", "", defaultTitle},
+                                         OpeningCase{"console", "tavi.exe", "", defaultTitle},
+                                         OpeningCase{"compiler_name", "tavi.exe", "KALN.EXE",
+                                                     "Ferrant Java Compiler X7"}),
+                         [](const testing::TestParamInfo<OpeningCase>& info) {
+                             return info.param.name;
+                         });
 
 // ---------------------------------------------------------------------------
 
@@ -257,6 +257,10 @@ struct AcceptCase {
     const char* accept;   // the probe action that accepts
     const char* javaHome; // what the configuration file then names
 };
+
+void PrintTo(const AcceptCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PromptAcceptance : public testing::TestWithParam<AcceptCase> {};
 
@@ -294,6 +298,10 @@ struct RejectCase {
     std::string reshown; // the entry the box names and the dialog shows again;
                          // "" for the typed text cut to 259 characters
 };
+
+void PrintTo(const RejectCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PromptRejection : public testing::TestWithParam<RejectCase> {};
 
@@ -347,14 +355,19 @@ struct CancelCase {
     const char* action;
 };
 
+void PrintTo(const CancelCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PromptCancel : public testing::TestWithParam<CancelCase> {};
 
 TEST_P(PromptCancel, EndsTheLauncherWithExitCode1AndNoMessage) {
     auto launcher = startPromptingLauncher();
     std::string config = readFile(launcher->configPath);
-    EXPECT_EQ(onPrompt(*launcher, {"type=" + launcher->installation.root + "\\jdk", GetParam().action})
-                  .exitCode,
-              0u);
+    EXPECT_EQ(
+        onPrompt(*launcher, {"type=" + launcher->installation.root + "\\jdk", GetParam().action})
+            .exitCode,
+        0u);
     RunResult result = launcher->program->finish();
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 1u);
@@ -370,26 +383,31 @@ INSTANTIATE_TEST_SUITE_P(Ways, PromptCancel,
                              return info.param.name;
                          });
 
-} // namespace
-
-namespace {
-
 // ---------------------------------------------------------------------------
 // Browse.
 
-// An SDK with both java.exe files, and a stand-alone runtime named jre.
+// An SDK with both java.exe files and other files beside them, and a
+// stand-alone runtime named jre.
 void makeBrowseFixtures(const std::string& root) {
     makeFixtureSdk(root + "\\sdk");
     writeFile(root + "\\sdk\\bin\\java.exe", "MZ");
+    writeFile(root + "\\sdk\\bin\\javaw.exe", "MZ");
+    writeFile(root + "\\sdk\\bin\\readme.txt", "");
+    writeFile(root + "\\sdk\\jre\\java.exe.txt", "");
     writeFile(root + "\\apps\\jre\\bin\\java.exe", "MZ");
 }
 
 struct ProposalCase {
     const char* name;
-    const char* typed;    // "{root}" is the installation's directory
-    const char* fileName; // what the Open dialog's name box shows
-    const char* folder;   // the folder it shows
+    const char* typed;               // "{root}" is the installation's directory
+    const char* fileName;            // what the Open dialog's name box shows
+    const char* folder;              // the folder it shows
+    std::vector<std::string> listed; // the folder's subfolders and java.exe files
 };
+
+void PrintTo(const ProposalCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PromptBrowseProposal : public testing::TestWithParam<ProposalCase> {};
 
@@ -410,6 +428,7 @@ TEST_P(PromptBrowseProposal, OpenDialogBelongsToThePromptAndCancellingKeepsTheEn
     EXPECT_EQ(open.value("owner"), prompt.value("window"));
     EXPECT_EQ(open.value("filename"), c.fileName);
     EXPECT_EQ(open.value("folder"), c.folder);
+    EXPECT_EQ(open.values("listed"), c.listed);
 
     ProbeReport after = onPrompt(*launcher, {"read", "click=2"});
     EXPECT_EQ(after.value("window"), prompt.value("window"));
@@ -419,14 +438,25 @@ TEST_P(PromptBrowseProposal, OpenDialogBelongsToThePromptAndCancellingKeepsTheEn
     EXPECT_EQ(result.exitCode, 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, PromptBrowseProposal,
-    testing::Values(
-        ProposalCase{"file_with_trailing_backslash", "{root}\\sdk\\bin\\java.exe\\", "java.exe",
-                     "bin"},
-        ProposalCase{"folder_with_trailing_backslash", "{root}\\sdk\\jre\\", "jre", "sdk"},
-        ProposalCase{"only_one_backslash_removed", "{root}\\sdk\\jre\\\\", "", "jre"}),
-    [](const testing::TestParamInfo<ProposalCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Entries, PromptBrowseProposal,
+                         testing::Values(ProposalCase{"file_with_trailing_backslash",
+                                                      "{root}\\sdk\\bin\\java.exe\\",
+                                                      "java.exe",
+                                                      "bin",
+                                                      {"java.exe"}},
+                                         ProposalCase{"folder_with_trailing_backslash",
+                                                      "{root}\\sdk\\jre\\",
+                                                      "jre",
+                                                      "sdk",
+                                                      {"bin", "jre", "lib"}},
+                                         ProposalCase{"only_one_backslash_removed",
+                                                      "{root}\\sdk\\jre\\\\",
+                                                      "",
+                                                      "jre",
+                                                      {"bin", "lib"}}),
+                         [](const testing::TestParamInfo<ProposalCase>& info) {
+                             return info.param.name;
+                         });
 
 struct PickCase {
     const char* name;
@@ -435,6 +465,10 @@ struct PickCase {
     const char* shown;    // the prompt's entry afterwards
     const char* javaHome; // what the configuration file then names
 };
+
+void PrintTo(const PickCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PromptBrowsePick : public testing::TestWithParam<PickCase> {};
 

@@ -290,33 +290,36 @@ TEST(LongPaths, ExecutableDirectoryLongerThanMaxPath) {
     run.program = dir + "\\tavi.exe";
     ASSERT_TRUE(copyFile(binDirectory() + "\\tavi.exe", run.program));
     run.workDir = setup.start;
-    run.args = {"-nomsgbox"};
-    RunResult result = runProgram(run, 20000);
+    // The message comes before -nomsgbox has been seen, in its box form.
+    RunningProgram launcher(run);
+    if (!launcher.started())
+        GTEST_SKIP() << "this system starts no program from a path longer than MAX_PATH";
+    ProbeReport box = probeBox(launcher.processId());
+    RunResult result = launcher.finish();
     if (result.exitCode == 10) {
-        EXPECT_EQ(result.out,
-                  "Error: Unable to set the current directory based on the module file name\n");
+        EXPECT_EQ(box.value("text"),
+                  "Unable to set the current directory based on the module file name");
     } else {
         EXPECT_EQ(result.exitCode, 7u);
-        EXPECT_EQ(result.out, "Error: " + configOpenMessage(dir + "\\tavi.conf") + "\n");
+        EXPECT_EQ(box.value("text"), configOpenMessage(dir + "\\tavi.conf"));
     }
 }
 
-TEST(LongPaths, ExecutablePathLongerThanMaxPath) {
+// The configuration path is one character longer than the executable's: an
+// executable path of 259 characters gives one that no longer fits MAX_PATH.
+TEST(LongPaths, ConfigurationPathLongerThanMaxPath) {
     LauncherSetup setup = makeSetup();
-    // The directory itself stays short enough to become the current one.
-    std::string dir = setup.installation.root + "\\" +
-                      std::string(250 - setup.installation.root.size(), 'd');
-    std::string name = std::string(30, 'n') + ".exe";
+    std::string dir = setup.installation.root + "\\long";
+    std::string name = std::string(259 - dir.size() - 1 - 4, 'n');
     ProgramRun run;
-    run.program = dir + "\\" + name;
-    ASSERT_GT(run.program.size(), 260u);
+    run.program = dir + "\\" + name + ".exe";
+    ASSERT_EQ(run.program.size(), 259u);
     ASSERT_TRUE(copyFile(binDirectory() + "\\tavi.exe", run.program));
     run.workDir = setup.start;
     run.args = {"-nomsgbox"};
     RunResult result = runProgram(run, 20000);
     EXPECT_EQ(result.exitCode, 7u);
-    EXPECT_EQ(result.out,
-              "Error: " + configOpenMessage(dir + "\\" + std::string(30, 'n') + ".conf") + "\n");
+    EXPECT_EQ(result.out, "Error: " + configOpenMessage(dir + "\\" + name + ".conf") + "\n");
 }
 
 TEST(LongPaths, StartingDirectoryLongerThanMaxPath) {

@@ -1,0 +1,12 @@
+#!/bin/sh
+# Sets up the machine, builds, and runs every test.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build}
+"$top/scripts/setup-debian.sh"
+"$top/scripts/build.sh" "$build"
+cd "$build"
+# Wine's one server per prefix is the bottleneck; more jobs do not help.
+jobs=$(nproc)
+[ "$jobs" -le 6 ] || jobs=6
+ctest --output-on-failure -j "$jobs"

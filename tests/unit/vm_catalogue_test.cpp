@@ -1,0 +1,205 @@
+// jvm.cfg, the VM catalogue it fills, and the choice of the jvm.dll.
+#include "directives.h"
+#include "installation.h"
+#include "launch_config.h"
+#include "output_capture.h"
+#include "process_flags.h"
+#include "test_support.h"
+#include "vm_catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string pairsOf(const LaunchConfig& config) {
+    std::string pairs;
+    const VmAliasTable& table = config.vmAliases;
+    for (int32_t i = 0; i + 1 < table.slotCount && table.slots[i]; i += 2)
+        pairs += "(" + std::string(table.slots[i]) + "," + table.slots[i + 1] + ")";
+    return pairs;
+}
+
+struct JvmCfgCase {
+    const char* name;
+    std::vector<const char*> lines;
+    const char* pairs;
+};
+
+class JvmCfgLine : public testing::TestWithParam<JvmCfgCase> {};
+
+TEST_P(JvmCfgLine, AddsItsEntry) {
+    LaunchConfig config;
+    for (const char* line : GetParam().lines)
+        parseJvmCfgLine(config, line);
+    EXPECT_EQ(pairsOf(config), GetParam().pairs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JvmCfgLine,
+    testing::Values(
+        JvmCfgCase{"kinds_in_order",
+                   {"-client KNOWN", "-hotspot ALIASED_TO -client", "-classic WARN"},
+                   "(client,client)(hotspot,client)(classic,fvm)"},
+        JvmCfgCase{"blanks_and_tabs_between_words", {"-server \t  \tKNOWN"}, "(server,server)"},
+        JvmCfgCase{"kinds_in_any_case",
+                   {"-a known", "-b Aliased_To c", "-d wArN", "-e ErRoR"},
+                   "(a,a)(b,c)(d,fvm)(e,)"},
+        JvmCfgCase{"alias_without_operand", {"-x aliased_to"}, "(x,x)"},
+        JvmCfgCase{"alias_operand_keeps_inner_blanks", {"-x aliased_to -my vm  "}, "(x,my vm)"},
+        JvmCfgCase{"operand_after_known_ignored", {"-x KNOWN whatever else"}, "(x,x)"},
+        JvmCfgCase{"name_only_keeps_its_dash", {"-fvm", "  -client\r"}, "(-fvm,-fvm)(-client,-client)"},
+        JvmCfgCase{"ignored_lines",
+                   {"# -client KNOWN", "   # -x KNOWN", "", "client KNOWN", "\t-server KNOWN\r\n"},
+                   "(server,server)"}),
+    [](const testing::TestParamInfo<JvmCfgCase>& info) { return info.param.name; });
+
+TEST(JvmCfgLineDeathTest, UnknownKindEndsWithMessage14) {
+    LaunchConfig config;
+    EXPECT_EXIT(
+        {
+            noMessageBox = true;
+            parseJvmCfgLine(config, " -client IF_SERVER_CLASS -server");
+        },
+        testing::ExitedWithCode(14),
+        "");
+}
+
+TEST(VmAliasTable, GrowsBy16SlotsAndMatchesNamesExactly) {
+    LaunchConfig config;
+    for (int i = 0; i < 9; ++i)
+        addVmAlias(config, ("vm" + std::to_string(i)).c_str(), "t");
+    EXPECT_EQ(config.vmAliases.slotCount, 32);
+    EXPECT_TRUE(isKnownVm(config, "vm8"));
+    EXPECT_FALSE(isKnownVm(config, "VM8"));
+    EXPECT_FALSE(isKnownVm(config, "vm"));
+}
+
+// A fixture runtime with the VM directories given; the catalogue is read from
+// its jvm.cfg through loadVmCatalogue.
+struct Chooser {
+    Installation installation;
+    LaunchConfig config;
+    std::string err;
+    char* chosen = nullptr;
+    ~Chooser() { free(chosen); }
+};
+
+void loadAndChoose(Chooser& chooser, const FixtureSdk& sdk, const char* vmName) {
+    chooser.installation = makeInstallation(sdk);
+    applyDirective(chooser.config, SetJavaHome, chooser.installation.jdk.c_str());
+    char* argv[] = {const_cast<char*>("tavi.exe")};
+    chooser.err = captureStandardError(chooser.installation.root + "\\err.txt", [&] {
+        loadVmCatalogue(chooser.config, 1, argv);
+        if (vmName)
+            applyDirective(chooser.config, SetJavaVM, vmName);
+        chooser.chosen = chooseVmLibrary(chooser.config);
+    });
+}
+
+struct ChoiceCase {
+    const char* name;
+    const char* jvmCfg;
+    std::vector<std::string> vmDirectories;
+    const char* vmName; // nullptr: none chosen
+    const char* chosen; // below the Java home, "" for none
+    const char* err;    // {home} is the Java home
+};
+
+class ChooseVmLibrary : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ChooseVmLibrary, PicksTheVmOrTheFirstPresent) {
+    const ChoiceCase& c = GetParam();
+    FixtureSdk sdk;
+    sdk.jvmCfg = c.jvmCfg;
+    sdk.vmDirectories = c.vmDirectories;
+    Chooser chooser;
+    loadAndChoose(chooser, sdk, c.vmName);
+    std::string home = chooser.installation.jdk;
+    EXPECT_EQ(chooser.chosen ? std::string(chooser.chosen) : "",
+              *c.chosen ? home + c.chosen : std::string());
+    EXPECT_EQ(chooser.err, expand(c.err, {{"home", home}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChooseVmLibrary,
+    testing::Values(
+        ChoiceCase{"named_vm", "-client KNOWN\n-server KNOWN\n", {"client", "server"}, "server",
+                   "\\jre\\bin\\server\\jvm.dll", ""},
+        ChoiceCase{"alias_to_another_directory", "-hotspot ALIASED_TO -client\n", {"client"},
+                   "hotspot", "\\jre\\bin\\client\\jvm.dll", ""},
+        ChoiceCase{"default_is_fvm", "-client KNOWN\n-fvm KNOWN\n", {"client", "fvm"}, nullptr,
+                   "\\jre\\bin\\fvm\\jvm.dll", ""},
+        ChoiceCase{"missing_default_falls_back", "-fvm KNOWN\n-server KNOWN\n-client KNOWN\n",
+                   {"client", "server"}, nullptr, "\\jre\\bin\\server\\jvm.dll",
+                   "WARNING: Cannot find default VM \"fvm\" at {home}\n"
+                   "         using server instead.\n"},
+        ChoiceCase{"name_in_other_case_not_found", "-client KNOWN\n", {"client"}, "Client",
+                   "\\jre\\bin\\client\\jvm.dll",
+                   "WARNING: Cannot find default VM \"Client\" at {home}\n"
+                   "         using client instead.\n"},
+        ChoiceCase{"later_pair_of_the_same_name", "-x ALIASED_TO -gone\n-x ALIASED_TO -client\n",
+                   {"client"}, "x", "\\jre\\bin\\client\\jvm.dll", ""},
+        ChoiceCase{"marked_error_stops_at_once", "-server ERROR\n-client KNOWN\n",
+                   {"client", "server"}, "server", "", "ERROR: server VM is not supported.\n"},
+        ChoiceCase{"nothing_present", "-client KNOWN\n", {}, "client", "",
+                   "WARNING: Cannot find default VM \"client\" at {home}\n"
+                   "ERROR: Cannot find VM at: {home}\nAborting!\n"}),
+    [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
+TEST(VmCatalogue, I386FileIsReadInsteadOfThePlainOne) {
+    FixtureSdk sdk;
+    sdk.jvmCfg = "-client KNOWN\n";
+    Chooser chooser;
+    loadAndChoose(chooser, sdk, "client");
+    writeFile(chooser.installation.jdk + "\\jre\\lib\\jvm.cfg", "-plain KNOWN\n");
+    LaunchConfig again;
+    applyDirective(again, SetJavaHome, chooser.installation.jdk.c_str());
+    char* argv[] = {const_cast<char*>("tavi.exe")};
+    loadVmCatalogue(again, 1, argv);
+    EXPECT_EQ(pairsOf(again), "(client,client)");
+}
+
+TEST(VmCatalogue, PlainFileWhenThereIsNoI386One) {
+    FixtureSdk sdk;
+    sdk.jvmCfg = "-server KNOWN\n";
+    sdk.i386Cfg = false;
+    Chooser chooser;
+    loadAndChoose(chooser, sdk, "server");
+    EXPECT_EQ(pairsOf(chooser.config), "(server,server)");
+}
+
+TEST(VmCatalogue, WithoutJvmCfgWarnsAndFindsNoVm) {
+    Chooser chooser;
+    chooser.installation = makeInstallation();
+    std::string home = chooser.installation.jdk;
+    DeleteFileA((home + "\\jre\\lib\\i386\\jvm.cfg").c_str());
+    applyDirective(chooser.config, SetJavaHome, home.c_str());
+    char* argv[] = {const_cast<char*>("tavi.exe")};
+    std::string err = captureStandardError(chooser.installation.root + "\\err.txt", [&] {
+        loadVmCatalogue(chooser.config, 1, argv);
+        chooser.chosen = chooseVmLibrary(chooser.config);
+    });
+    EXPECT_EQ(chooser.chosen, nullptr);
+    EXPECT_EQ(err, "WARNING: Could not find jvm.cfg! in '" + home + "\\jre\\lib\\jvm.cfg'\n" +
+                       "WARNING: Cannot find default VM \"fvm\" at " + home + "\n" +
+                       "ERROR: Cannot find VM at: " + home + "\nAborting!\n");
+    EXPECT_STREQ(chooser.config.vmName, "fvm");
+}
+
+TEST(VmCatalogue, AddsTheSdkArchivesAfterTheClassPath) {
+    Chooser chooser;
+    chooser.installation = makeInstallation();
+    std::string home = chooser.installation.jdk;
+    applyDirective(chooser.config, AddJavaLibFile, "ide.jar");
+    applyDirective(chooser.config, SetJavaHome, "nowhere");
+    std::string arg = "--SETJAVAHOME=" + home + "\\";
+    char* argv[] = {const_cast<char*>("tavi.exe"), &arg[0]};
+    loadVmCatalogue(chooser.config, 2, argv);
+    EXPECT_STREQ(chooser.config.javaHome, home.c_str());
+    EXPECT_EQ(std::string(chooser.config.classPath.text),
+              "ide.jar;" + home + "\\lib\\tools.jar;" + home + "\\lib\\dt.jar");
+}
+
+} // namespace
