@@ -77,8 +77,8 @@ void storeAt(char*& line, size_t& capacity, size_t i, char c) {
     line[i] = c;
 }
 
-void appendLibraryPathOption(LaunchConfig& config) {
-    append(config.vmOptions, concatStrings("-Djava.library.path=", config.libraryPath.text));
+char* libraryPathOption(const LaunchConfig& config) {
+    return concatStrings("-Djava.library.path=", config.libraryPath.text);
 }
 
 // FERRANT_HOME names the IDE's installation; its bin directory holds native
@@ -100,13 +100,13 @@ bool forEachLine(const char* path,
     FILE* file = fopen(path, "rb");
     if (!file)
         return false;
-    auto* reader = new TextModeReader(file);
+    TextModeReader reader(file);
     char* line = nullptr;
     size_t capacity = 0;
     int lineNumber = 1;
-    for (int c = reader->next(); c != EOF; c = reader->next(), ++lineNumber) {
+    for (int c = reader.next(); c != EOF; c = reader.next(), ++lineNumber) {
         size_t length = 0;
-        for (; c != EOF && c != '\n'; c = reader->next())
+        for (; c != EOF && c != '\n'; c = reader.next())
             storeAt(line, capacity, length++, char(c));
         storeAt(line, capacity, length, '\0');
         if (length > 0)
@@ -114,7 +114,6 @@ bool forEachLine(const char* path,
         if (c == EOF)
             break;
     }
-    delete reader;
     fclose(file);
     free(line);
     return true;
@@ -154,8 +153,8 @@ bool readConfiguration(LaunchConfig& config, const char* path, int argc, char** 
         return false;
 
     loadVmCatalogue(config, argc, argv);
-    int32_t libraryPathOption = config.vmOptions.count;
-    appendLibraryPathOption(config);
+    int32_t libraryPathSlot = config.vmOptions.count;
+    append(config.vmOptions, libraryPathOption(config));
     append(config.vmOptions, concatStrings("-Dide.user.dir=", config.userHome));
     discoverProxy(config);
     addFerrantHomeNativePath(config);
@@ -164,8 +163,6 @@ bool readConfiguration(LaunchConfig& config, const char* path, int argc, char** 
     // Native code directories added after the option was first written (the
     // FERRANT_HOME one, "--AddNativeCodePath=") still reach the VM, at the
     // option's own place.
-    char*& option = at(config.vmOptions, libraryPathOption);
-    free(option);
-    option = concatStrings("-Djava.library.path=", config.libraryPath.text);
+    assignString(&at(config.vmOptions, libraryPathSlot), libraryPathOption(config));
     return true;
 }

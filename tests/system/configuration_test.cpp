@@ -132,6 +132,37 @@ TEST(ConfigurationReports, RelativeArgumentsResolveAgainstTheStartingDirectory) 
     EXPECT_EQ(result.exitCode, 0u);
 }
 
+// A configuration file that cannot be read, whatever the reason, is the
+// file that cannot be opened.
+TEST(ConfigurationReports, UnreadableFileIsMessage7) {
+    Configured locked = configured();
+    HANDLE held = CreateFileA(locked.conf.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    RunResult result = runProgram(runOf(locked, "tavi.exe", {"-nomsgbox"}), 20000);
+    CloseHandle(held);
+    EXPECT_EQ(result.out, "Error: Unable to open the following configuration file:\n[" + locked.conf + "]\n");
+    EXPECT_EQ(result.exitCode, 7u);
+
+    Configured directory = configured();
+    DeleteFileA(directory.conf.c_str());
+    makeDirectories(directory.conf);
+    result = runProgram(runOf(directory, "tavi.exe", {"-nomsgbox"}), 20000);
+    EXPECT_EQ(result.exitCode, 7u);
+}
+
+TEST(ConfigurationReports, ThousandsOfArguments) {
+    Configured setup = configured();
+    std::vector<std::string> args = {"-verbose"};
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        args.push_back("f" + std::to_string(i));
+        expected += "Added app cmd line arg: f" + std::to_string(i) + "\n";
+    }
+    RunResult result = runProgram(runOf(setup, "tavi.exe", args), 60000);
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_EQ(result.out, expected);
+}
+
 // Started from the shell, the windowed launcher has no standard handles;
 // after -console it writes to a console of its own and, at the end, waits for
 // input there.
