@@ -52,12 +52,24 @@ std::string configuration(int lines, const std::string& home) {
     for (int i = 1; i < lines; ++i) {
         std::string n = std::to_string(i);
         switch (i % 6) {
-        case 0: text += "# setting number " + n + "\r\n"; break;
-        case 1: text += "\r\n"; break;
-        case 2: text += "AddVMOption -Dbench.property." + n + "=value-" + n + "\r\n"; break;
-        case 3: text += "AddJavaLibFile ../lib/ext/library-" + n + ".jar\r\n"; break;
-        case 4: text += "AddNativeCodePath ../bin/native/" + n + "\r\n"; break;
-        default: text += "  setjavavm\tclient\r\n"; break;
+        case 0:
+            text += "# setting number " + n + "\r\n";
+            break;
+        case 1:
+            text += "\r\n";
+            break;
+        case 2:
+            text += "AddVMOption -Dbench.property." + n + "=value-" + n + "\r\n";
+            break;
+        case 3:
+            text += "AddJavaLibFile ../lib/ext/library-" + n + ".jar\r\n";
+            break;
+        case 4:
+            text += "AddNativeCodePath ../bin/native/" + n + "\r\n";
+            break;
+        default:
+            text += "  setjavavm\tclient\r\n";
+            break;
         }
     }
     return text;

@@ -45,8 +45,7 @@ void setUpDebugging(LaunchConfig& config) {
         applyDirective(config, AddVMOption, "-XXdebug");
     } else {
         applyDirective(config, AddVMOption, "-Xdebug");
-        applyDirective(config, AddVMOption,
-                       "-Xrunjdwp:transport=dt_socket,server=y,address=4000");
+        applyDirective(config, AddVMOption, "-Xrunjdwp:transport=dt_socket,server=y,address=4000");
         printf("\n*** Port is 4000 ***\n*** Waiting for JPDA debugger connection\n");
     }
 }

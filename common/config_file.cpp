@@ -147,9 +147,8 @@ bool readConfiguration(LaunchConfig& config, const char* path, int argc, char** 
     applyDirective(config, SetJavaHome, "..\\..\\jdk");
     assignText(config.libraryPath, environmentValue("PATH"));
     assignString(&config.configPath, concatStrings(path));
-    if (!forEachLine(path, [&](const char* line, int number) {
-            parseConfigLine(config, line, number);
-        }))
+    if (!forEachLine(path,
+                     [&](const char* line, int number) { parseConfigLine(config, line, number); }))
         return false;
 
     loadVmCatalogue(config, argc, argv);

@@ -28,14 +28,18 @@ namespace {
 
 const char* const defaultMainClass = "ferrant/ideimpl/IdeMain";
 
-char* withBackslashes(const char* value) { return copyReplacingChar(value, '/', '\\'); }
+char* withBackslashes(const char* value) {
+    return copyReplacingChar(value, '/', '\\');
+}
 
 // A directory text ending in exactly the '\' it had, or one more.
 char* withTrailingBackslash(const char* directory) {
     return concatStrings(directory, endsWithChar(directory, '\\') ? nullptr : "\\");
 }
 
-void appendOption(LaunchConfig& config, char* option) { append(config.vmOptions, option); }
+void appendOption(LaunchConfig& config, char* option) {
+    append(config.vmOptions, option);
+}
 
 void addVmOption(LaunchConfig& config, const char* value) {
     // Two exact values are flags for the launcher, not options for the VM.
@@ -162,8 +166,7 @@ void applyDirective(LaunchConfig& config, int kind, const char* value) {
         break;
     case SetUpdateClassPath:
         // Written in the portable form: '/' in paths, ':' between entries.
-        assignString(&config.updateClassPath,
-                     replaceCharInPlace(withBackslashes(value), ':', ';'));
+        assignString(&config.updateClassPath, replaceCharInPlace(withBackslashes(value), ':', ';'));
         break;
     case SetBuiltRoot:
         addBuiltRoot(config, value);

@@ -6,7 +6,9 @@
 
 #include <io.h>
 
-bool pathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+bool pathExists(const char* path) {
+    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
 
 void forEachMatch(const char* pattern, const std::function<void(const DirectoryEntry&)>& visit) {
     WIN32_FIND_DATAA found;
@@ -14,7 +16,8 @@ void forEachMatch(const char* pattern, const std::function<void(const DirectoryE
     if (!search.valid())
         return;
     do {
-        DirectoryEntry entry = {found.cFileName, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+        DirectoryEntry entry = {found.cFileName,
+                                (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
                                 (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0};
         visit(entry);
     } while (FindNextFileA(search.get(), &found));

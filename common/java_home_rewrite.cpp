@@ -25,7 +25,9 @@ size_t readChunk(FILE* file, char* chunk) {
     return length;
 }
 
-bool endsLine(const char* chunk, size_t length) { return length > 0 && chunk[length - 1] == '\n'; }
+bool endsLine(const char* chunk, size_t length) {
+    return length > 0 && chunk[length - 1] == '\n';
+}
 
 // Where the chunk's line ending starts: its first CR or LF, else its end.
 size_t lineEndingStart(const char* chunk, size_t length) {

@@ -1,3 +1,5 @@
 #include "launch_config.h"
 
-void resetLaunchConfig(LaunchConfig& config) { config = LaunchConfig(); }
+void resetLaunchConfig(LaunchConfig& config) {
+    config = LaunchConfig();
+}

@@ -36,7 +36,8 @@ void resetLaunchConfig(LaunchConfig& config);
 // Calls handler with every non-empty line of a text file and its number
 // (counting from 1, empty lines included). False when the file cannot be
 // opened. The line is valid only during the call.
-bool forEachLine(const char* path, const std::function<void(const char* line, int lineNumber)>& handler);
+bool forEachLine(const char* path,
+                 const std::function<void(const char* line, int lineNumber)>& handler);
 
 void parseConfigLine(LaunchConfig& config, const char* line, int lineNumber);
 

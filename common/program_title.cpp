@@ -17,10 +17,10 @@ struct TitleRule {
 
 // File names compared as whole lower-case texts, in this order.
 const TitleRule titleTable[] = {
-    {"kaln", "Ferrant Java Compiler X7"},   {"kaln.exe", "Ferrant Java Compiler X7"},
-    {"kalnw", "Ferrant Java Compiler X7"},  {"kalnw.exe", "Ferrant Java Compiler X7"},
-    {"sorvex", "Ferrant Sorvane X7"},       {"sorvex.exe", "Ferrant Sorvane X7"},
-    {"qualix", "Ferrant Tavrin Audit X7"},  {"qualix.exe", "Ferrant Tavrin Audit X7"},
+    {"kaln", "Ferrant Java Compiler X7"},    {"kaln.exe", "Ferrant Java Compiler X7"},
+    {"kalnw", "Ferrant Java Compiler X7"},   {"kalnw.exe", "Ferrant Java Compiler X7"},
+    {"sorvex", "Ferrant Sorvane X7"},        {"sorvex.exe", "Ferrant Sorvane X7"},
+    {"qualix", "Ferrant Tavrin Audit X7"},   {"qualix.exe", "Ferrant Tavrin Audit X7"},
     {"gauvik", "Ferrant Tavrin Metrics X7"}, {"gauvik.exe", "Ferrant Tavrin Metrics X7"},
 };
 

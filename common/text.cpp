@@ -17,7 +17,9 @@ char* allocateText(size_t length) {
     return t;
 }
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 } // namespace
 
@@ -77,7 +79,9 @@ char* assignString(char** slot, char* t) {
     return t;
 }
 
-bool isNullOrEmpty(const char* t) { return !t || !*t; }
+bool isNullOrEmpty(const char* t) {
+    return !t || !*t;
+}
 
 bool endsWithChar(const char* t, char c) {
     if (isNullOrEmpty(t))

@@ -11,9 +11,8 @@ char* concatStrings(const char* a = nullptr, const char* b = nullptr, const char
 
 // The same join, kept as the process-wide scratch text until the next
 // concatScratch or javaHomeValid call. Owned here; do not free.
-const char* concatScratch(const char* a = nullptr, const char* b = nullptr,
-                          const char* c = nullptr, const char* d = nullptr,
-                          const char* e = nullptr);
+const char* concatScratch(const char* a = nullptr, const char* b = nullptr, const char* c = nullptr,
+                          const char* d = nullptr, const char* e = nullptr);
 
 // The first n characters of t (fewer when t is shorter); none counts as empty.
 char* copyPrefix(const char* t, size_t n);

@@ -7,4 +7,6 @@ void showMessageBox(const char* text, const char* caption, BoxIcon icon) {
     MessageBoxA(nullptr, text, caption, style);
 }
 
-void releaseConsole() { FreeConsole(); }
+void releaseConsole() {
+    FreeConsole();
+}

@@ -11,8 +11,12 @@
 
 namespace {
 
-size_t blankRun(const char* t) { return strspn(t, " \t"); }
-size_t wordLength(const char* t) { return strcspn(t, " \t"); }
+size_t blankRun(const char* t) {
+    return strspn(t, " \t");
+}
+size_t wordLength(const char* t) {
+    return strcspn(t, " \t");
+}
 
 bool readJvmCfg(LaunchConfig& config, const char* path) {
     return forEachLine(path, [&](const char* line, int) { parseJvmCfgLine(config, line); });

@@ -49,7 +49,9 @@ char* currentDirectory() {
     return nullptr;
 }
 
-HANDLE createManualResetEvent() { return CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+HANDLE createManualResetEvent() {
+    return CreateEventA(nullptr, TRUE, FALSE, nullptr);
+}
 
 } // namespace
 

@@ -11,7 +11,9 @@ namespace {
 
 char emptyEntry[] = "";
 
-void consume(char** argv, int i) { argv[i] = emptyEntry; }
+void consume(char** argv, int i) {
+    argv[i] = emptyEntry;
+}
 
 struct LauncherOption {
     const char* name;
@@ -21,10 +23,18 @@ struct LauncherOption {
     void (*apply)(LauncherState& state, const char* operand);
 };
 
-void applyConsole(LauncherState&, const char*) { allocateConsole(); }
-void applyRedirect(LauncherState&, const char* operand) { redirectOutput(operand); }
-void applyNoMessageBox(LauncherState&, const char*) { noMessageBox = true; }
-void applyConf(LauncherState& state, const char* operand) { resolveConfigPath(state, operand); }
+void applyConsole(LauncherState&, const char*) {
+    allocateConsole();
+}
+void applyRedirect(LauncherState&, const char* operand) {
+    redirectOutput(operand);
+}
+void applyNoMessageBox(LauncherState&, const char*) {
+    noMessageBox = true;
+}
+void applyConf(LauncherState& state, const char* operand) {
+    resolveConfigPath(state, operand);
+}
 
 // Names are compared whole and case-sensitively. The console launcher knows
 // only the rows that are not windowed-only.
@@ -43,7 +53,9 @@ const LauncherOption* findLauncherOption(const char* arg) {
     return nullptr;
 }
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 } // namespace
 

@@ -15,4 +15,6 @@ extern "C" __declspec(dllexport) DWORD WINAPI iconKindOf(void* iconControl) {
     return 5;
 }
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD, void*) { return TRUE; }
+BOOL WINAPI DllMain(HINSTANCE, DWORD, void*) {
+    return TRUE;
+}

@@ -4,7 +4,8 @@
 
 void makeFixtureSdk(const std::string& dir, const FixtureSdk& sdk) {
     writeFile(dir + "\\jre\\bin\\java.exe", "MZ");
-    writeFile(dir + (sdk.i386Cfg ? "\\jre\\lib\\i386\\jvm.cfg" : "\\jre\\lib\\jvm.cfg"), sdk.jvmCfg);
+    writeFile(dir + (sdk.i386Cfg ? "\\jre\\lib\\i386\\jvm.cfg" : "\\jre\\lib\\jvm.cfg"),
+              sdk.jvmCfg);
     for (const std::string& vm : sdk.vmDirectories)
         writeFile(dir + "\\jre\\bin\\" + vm + "\\jvm.dll", "MZ");
     writeFile(dir + "\\lib\\tools.jar", "PK");

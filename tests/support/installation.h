@@ -7,7 +7,7 @@
 
 struct FixtureSdk {
     std::string jvmCfg = "-client KNOWN\n"; // its text
-    bool i386Cfg = true;                     // jre\lib\i386\jvm.cfg, else jre\lib\jvm.cfg
+    bool i386Cfg = true;                    // jre\lib\i386\jvm.cfg, else jre\lib\jvm.cfg
     std::vector<std::string> vmDirectories = {"client"}; // each gets a jvm.dll
 };
 

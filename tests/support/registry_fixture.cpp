@@ -18,8 +18,8 @@ RegistryValueGuard::RegistryValueGuard(HKEY root, const std::string& subKey,
     if (RegQueryValueExA(key, nameOrDefault(valueName), nullptr, &type_, nullptr, &size) ==
         ERROR_SUCCESS) {
         data_.resize(size);
-        existed_ = RegQueryValueExA(key, nameOrDefault(valueName), nullptr, &type_,
-                                    data_.data(), &size) == ERROR_SUCCESS;
+        existed_ = RegQueryValueExA(key, nameOrDefault(valueName), nullptr, &type_, data_.data(),
+                                    &size) == ERROR_SUCCESS;
     }
     RegCloseKey(key);
 }

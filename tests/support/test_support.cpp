@@ -85,8 +85,8 @@ bool isWindowedProgram(const std::string& program) {
     if (image.size() < 0x40)
         return false;
     size_t header = *reinterpret_cast<const DWORD*>(&image[0x3c]);
-    size_t subsystem = header + 4 + sizeof(IMAGE_FILE_HEADER) +
-                       offsetof(IMAGE_OPTIONAL_HEADER32, Subsystem);
+    size_t subsystem =
+        header + 4 + sizeof(IMAGE_FILE_HEADER) + offsetof(IMAGE_OPTIONAL_HEADER32, Subsystem);
     return subsystem + 2 <= image.size() &&
            *reinterpret_cast<const WORD*>(&image[subsystem]) == IMAGE_SUBSYSTEM_WINDOWS_GUI;
 }
@@ -374,7 +374,8 @@ BoxedRun runAnsweringBox(const ProgramRun& run) {
     return outcome;
 }
 
-std::string expand(std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
+std::string expand(std::string text,
+                   const std::vector<std::pair<std::string, std::string>>& values) {
     for (const auto& value : values) {
         std::string key = "{" + value.first + "}";
         for (size_t at = text.find(key); at != std::string::npos;

@@ -88,7 +88,8 @@ struct BoxedRun {
 BoxedRun runAnsweringBox(const ProgramRun& run);
 
 // Replaces every "{name}" in text by its value.
-std::string expand(std::string text, const std::vector<std::pair<std::string, std::string>>& values);
+std::string expand(std::string text,
+                   const std::vector<std::pair<std::string, std::string>>& values);
 
 // Sets environment variables of the test process (nullptr unsets one) and
 // puts them back when it goes out of scope.

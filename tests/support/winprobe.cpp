@@ -143,7 +143,9 @@ HWND fileNameBox(HWND window) {
     return box ? box : GetDlgItem(window, fileNameEditId);
 }
 
-bool isOpenDialog(HWND window) { return !isJavaHomeDialog(window) && fileNameBox(window); }
+bool isOpenDialog(HWND window) {
+    return !isJavaHomeDialog(window) && fileNameBox(window);
+}
 
 // The prompt's label has the same id as a message box's text.
 bool isMessageBox(HWND window) {
@@ -180,9 +182,9 @@ DWORD remoteIconKind(DWORD processId, HWND iconControl) {
     if (!process)
         return 0;
     auto runRemote = [&](void* start, void* argument) -> DWORD {
-        HANDLE thread = CreateRemoteThread(process, nullptr, 0,
-                                           reinterpret_cast<LPTHREAD_START_ROUTINE>(start),
-                                           argument, 0, nullptr);
+        HANDLE thread =
+            CreateRemoteThread(process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(start),
+                               argument, 0, nullptr);
         if (!thread)
             return 0;
         WaitForSingleObject(thread, 10000);
@@ -193,9 +195,10 @@ DWORD remoteIconKind(DWORD processId, HWND iconControl) {
     };
     void* remotePath = VirtualAllocEx(process, nullptr, MAX_PATH, MEM_COMMIT, PAGE_READWRITE);
     DWORD kind = 0;
-    if (remotePath && WriteProcessMemory(process, remotePath, library, strlen(library) + 1, nullptr)) {
-        void* loadLibrary =
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA"));
+    if (remotePath &&
+        WriteProcessMemory(process, remotePath, library, strlen(library) + 1, nullptr)) {
+        void* loadLibrary = reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA"));
         DWORD remoteBase = runRemote(loadLibrary, remotePath);
         if (remoteBase)
             kind = runRemote(reinterpret_cast<char*>(remoteBase) + offset, iconControl);
@@ -323,7 +326,8 @@ void readControls(HWND dialog) {
     fact("caption", windowText(dialog));
     for (HWND child : children(dialog)) {
         char line[64];
-        snprintf(line, sizeof line, "%d|%s|%08lx|%d|", GetDlgCtrlID(child), className(child).c_str(),
+        snprintf(line, sizeof line, "%d|%s|%08lx|%d|", GetDlgCtrlID(child),
+                 className(child).c_str(),
                  static_cast<unsigned long>(GetWindowLongA(child, GWL_STYLE)),
                  IsWindowEnabled(child) ? 1 : 0);
         fact("control", line + windowText(child));

@@ -68,9 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ConsoleHelpCase{"dash_help", "tavi.exe", "", {"-help"}, "Ferrant Tavrin X7"},
                     ConsoleHelpCase{"question_mark", "tavi.exe", "", {"-?"}, "Ferrant Tavrin X7"},
                     ConsoleHelpCase{"slash_help", "tavi.exe", "", {"/help"}, "Ferrant Tavrin X7"},
-                    ConsoleHelpCase{"slash_question_mark_after_nomsgbox", "tavi.exe", "",
-                                    {"-nomsgbox", "/?"}, "Ferrant Tavrin X7"},
-                    ConsoleHelpCase{"copy_named_as_compiler", "tavi.exe", "KALN.EXE", {"-help"},
+                    ConsoleHelpCase{"slash_question_mark_after_nomsgbox",
+                                    "tavi.exe",
+                                    "",
+                                    {"-nomsgbox", "/?"},
+                                    "Ferrant Tavrin X7"},
+                    ConsoleHelpCase{"copy_named_as_compiler",
+                                    "tavi.exe",
+                                    "KALN.EXE",
+                                    {"-help"},
                                     "Ferrant Java Compiler X7"}),
     [](const testing::TestParamInfo<ConsoleHelpCase>& info) { return info.param.name; });
 
@@ -112,7 +118,8 @@ TEST(CommandLineErrors, MainClassWithoutOperand) {
 
 TEST(ConfigurationReports, BadLinesAreReportedAndTheLaunchGoesOn) {
     Configured setup = configured("\r\nSetJavaVM\r\n  AddVMOption\r\nNoSuchDirective value\r\n");
-    RunResult result = runProgram(runOf(setup, "tavi.exe", {"--Bogus=1", "-verbose", "x.txt"}), 20000);
+    RunResult result =
+        runProgram(runOf(setup, "tavi.exe", {"--Bogus=1", "-verbose", "x.txt"}), 20000);
     EXPECT_EQ(result.err, "[line #3][SetJavaVM] is invalid!\n"
                           "[line #4][  AddVMOption] is invalid!\n"
                           "WARNING: Unknown directive: NoSuchDirective\n"
@@ -136,11 +143,13 @@ TEST(ConfigurationReports, RelativeArgumentsResolveAgainstTheStartingDirectory) 
 // file that cannot be opened.
 TEST(ConfigurationReports, UnreadableFileIsMessage7) {
     Configured locked = configured();
-    HANDLE held = CreateFileA(locked.conf.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE held =
+        CreateFileA(locked.conf.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     RunResult result = runProgram(runOf(locked, "tavi.exe", {"-nomsgbox"}), 20000);
     CloseHandle(held);
-    EXPECT_EQ(result.out, "Error: Unable to open the following configuration file:\n[" + locked.conf + "]\n");
+    EXPECT_EQ(result.out,
+              "Error: Unable to open the following configuration file:\n[" + locked.conf + "]\n");
     EXPECT_EQ(result.exitCode, 7u);
 
     Configured directory = configured();

@@ -25,7 +25,8 @@ TEST(JavaRuntime, CompilerCopyBorrowsTheIdeJavaHome) {
     RunResult result = runProgram(launcherRun(installation, "kaln.exe", {"-verbose", "x"}), 20000);
     EXPECT_FALSE(result.timedOut) << "the launcher asked for a Java home";
     EXPECT_EQ(result.exitCode, 0u);
-    EXPECT_EQ(readFile(kalnConf), "AddVMOption -Xmx64m\r\n\r\nSetJavaHome " + installation.jdk + "\r\n");
+    EXPECT_EQ(readFile(kalnConf),
+              "AddVMOption -Xmx64m\r\n\r\nSetJavaHome " + installation.jdk + "\r\n");
     EXPECT_EQ(readFile(taviConf), "# the IDE\r\nSetJavaHome " + installation.jdk + "\r\n");
     EXPECT_FALSE(fileExists(kalnConf + "_bak"));
     EXPECT_FALSE(fileExists(taviConf + "_bak"));
@@ -49,7 +50,8 @@ TEST(JavaRuntime, UnrecognisedJvmCfgEntryEndsTheLaunch) {
     Installation installation = makeInstallation(sdk);
     writeFile(installation.bin + "\\tavi.conf", "SetJavaHome " + installation.jdk + "\r\n");
     BoxedRun run = runAnsweringBox(launcherRun(installation, "", {}));
-    EXPECT_EQ(run.box.value("text"), "Unrecognized entry in jvm.cfg:   -client IF_SERVER_CLASS -server");
+    EXPECT_EQ(run.box.value("text"),
+              "Unrecognized entry in jvm.cfg:   -client IF_SERVER_CLASS -server");
     EXPECT_EQ(run.box.value("icon"), "error");
     EXPECT_EQ(run.result.exitCode, 14u);
 }
@@ -59,8 +61,8 @@ TEST(JavaRuntime, MissingJvmCfgIsOnlyAWarning) {
     DeleteFileA((installation.jdk + "\\jre\\lib\\i386\\jvm.cfg").c_str());
     writeFile(installation.bin + "\\tavi.conf", "SetJavaHome " + installation.jdk + "\r\n");
     RunResult result = runProgram(launcherRun(installation, "", {}), 20000);
-    EXPECT_EQ(result.err,
-              "WARNING: Could not find jvm.cfg! in '" + installation.jdk + "\\jre\\lib\\jvm.cfg'\n");
+    EXPECT_EQ(result.err, "WARNING: Could not find jvm.cfg! in '" + installation.jdk +
+                              "\\jre\\lib\\jvm.cfg'\n");
     EXPECT_EQ(result.exitCode, 0u);
 }
 

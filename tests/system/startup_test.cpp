@@ -33,8 +33,8 @@ LauncherSetup makeSetup() {
     return setup;
 }
 
-ProgramRun launcherRun(const LauncherSetup& setup, const std::string& program, const std::string& name,
-                       const std::vector<std::string>& args) {
+ProgramRun launcherRun(const LauncherSetup& setup, const std::string& program,
+                       const std::string& name, const std::vector<std::string>& args) {
     ProgramRun run;
     run.program = installLauncher(setup.installation, program, name);
     run.workDir = setup.start;
@@ -73,29 +73,77 @@ const char* const defaultTitle = "Ferrant Tavrin X7";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FatalMessageBox,
-    testing::Values(
-        BoxCase{"console_launcher", "tavi.exe", "", {}, defaultTitle,
-                "Unable to open the following configuration file:\n[{bin}\\tavi.conf]", 7},
-        BoxCase{"windowed_launcher", "taviw.exe", "", {}, defaultTitle,
-                "Unable to open the following configuration file:\n[{bin}\\tavi.conf]", 7},
-        BoxCase{"copy_named_as_compiler", "tavi.exe", "KALN.EXE", {}, "Ferrant Java Compiler X7",
-                "Unable to open the following configuration file:\n[{bin}\\KALN.conf]", 7},
-        BoxCase{"copy_named_kaln_com", "tavi.exe", "kaln.com", {}, defaultTitle,
-                "Unable to open the following configuration file:\n[{bin}\\kaln.conf]", 7},
-        BoxCase{"conf_takes_nomsgbox_as_operand", "tavi.exe", "", {"-conf", "-nomsgbox"},
-                defaultTitle,
-                "Unable to open the following configuration file:\n[{start}\\-nomsgbox]", 7},
-        BoxCase{"conf_operand_missing", "tavi.exe", "", {"-conf"}, defaultTitle,
-                "-conf or -configure operand missing, configuration file name expected", 11},
-        BoxCase{"configure_operand_missing", "taviw.exe", "", {"-configure"}, defaultTitle,
-                "-conf or -configure operand missing, configuration file name expected", 11},
-        BoxCase{"redirect_operand_missing", "taviw.exe", "", {"-redirect"}, defaultTitle,
-                "-redirect operand missing, file name expected", 15},
-        BoxCase{"redirect_file_cannot_be_created", "taviw.exe", "",
-                {"-redirect", "{root}\\missing\\out.txt"}, defaultTitle,
-                "Unable to redirect console output", 16},
-        BoxCase{"second_console", "taviw.exe", "", {"-console", "-console"}, defaultTitle,
-                "Unable to allocate console", 1}),
+    testing::Values(BoxCase{"console_launcher",
+                            "tavi.exe",
+                            "",
+                            {},
+                            defaultTitle,
+                            "Unable to open the following configuration file:\n[{bin}\\tavi.conf]",
+                            7},
+                    BoxCase{"windowed_launcher",
+                            "taviw.exe",
+                            "",
+                            {},
+                            defaultTitle,
+                            "Unable to open the following configuration file:\n[{bin}\\tavi.conf]",
+                            7},
+                    BoxCase{"copy_named_as_compiler",
+                            "tavi.exe",
+                            "KALN.EXE",
+                            {},
+                            "Ferrant Java Compiler X7",
+                            "Unable to open the following configuration file:\n[{bin}\\KALN.conf]",
+                            7},
+                    BoxCase{"copy_named_kaln_com",
+                            "tavi.exe",
+                            "kaln.com",
+                            {},
+                            defaultTitle,
+                            "Unable to open the following configuration file:\n[{bin}\\kaln.conf]",
+                            7},
+                    BoxCase{
+                        "conf_takes_nomsgbox_as_operand",
+                        "tavi.exe",
+                        "",
+                        {"-conf", "-nomsgbox"},
+                        defaultTitle,
+                        "Unable to open the following configuration file:\n[{start}\\-nomsgbox]",
+                        7},
+                    BoxCase{"conf_operand_missing",
+                            "tavi.exe",
+                            "",
+                            {"-conf"},
+                            defaultTitle,
+                            "-conf or -configure operand missing, configuration file name expected",
+                            11},
+                    BoxCase{"configure_operand_missing",
+                            "taviw.exe",
+                            "",
+                            {"-configure"},
+                            defaultTitle,
+                            "-conf or -configure operand missing, configuration file name expected",
+                            11},
+                    BoxCase{"redirect_operand_missing",
+                            "taviw.exe",
+                            "",
+                            {"-redirect"},
+                            defaultTitle,
+                            "-redirect operand missing, file name expected",
+                            15},
+                    BoxCase{"redirect_file_cannot_be_created",
+                            "taviw.exe",
+                            "",
+                            {"-redirect", "{root}\\missing\\out.txt"},
+                            defaultTitle,
+                            "Unable to redirect console output",
+                            16},
+                    BoxCase{"second_console",
+                            "taviw.exe",
+                            "",
+                            {"-console", "-console"},
+                            defaultTitle,
+                            "Unable to allocate console",
+                            1}),
     [](const testing::TestParamInfo<BoxCase>& info) { return info.param.name; });
 
 // The console form: three writes to standard output, no box.
@@ -122,21 +170,36 @@ TEST_P(FatalMessageOnConsole, WritesTheErrorToStandardOutput) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FatalMessageOnConsole,
     testing::Values(
-        ConsoleCase{"console_launcher", "tavi.exe", "", {"-nomsgbox"},
+        ConsoleCase{"console_launcher",
+                    "tavi.exe",
+                    "",
+                    {"-nomsgbox"},
                     "Error: Unable to open the following configuration file:\n[{bin}\\tavi.conf]\n",
                     7},
-        ConsoleCase{"windowed_launcher", "taviw.exe", "", {"-nomsgbox"},
+        ConsoleCase{"windowed_launcher",
+                    "taviw.exe",
+                    "",
+                    {"-nomsgbox"},
                     "Error: Unable to open the following configuration file:\n[{bin}\\tavi.conf]\n",
                     7},
-        ConsoleCase{"conf_operand_missing", "tavi.exe", "", {"-nomsgbox", "-conf"},
+        ConsoleCase{"conf_operand_missing",
+                    "tavi.exe",
+                    "",
+                    {"-nomsgbox", "-conf"},
                     "Error: -conf or -configure operand missing, configuration file name "
                     "expected\n",
                     11},
-        ConsoleCase{"redirect_operand_missing", "taviw.exe", "", {"-nomsgbox", "-redirect"},
-                    "Error: -redirect operand missing, file name expected\n", 15},
+        ConsoleCase{"redirect_operand_missing",
+                    "taviw.exe",
+                    "",
+                    {"-nomsgbox", "-redirect"},
+                    "Error: -redirect operand missing, file name expected\n",
+                    15},
         // The console launcher knows neither -console nor -redirect: nothing
         // takes its output away, no operand is missing.
-        ConsoleCase{"console_launcher_has_no_console_option", "tavi.exe", "",
+        ConsoleCase{"console_launcher_has_no_console_option",
+                    "tavi.exe",
+                    "",
                     {"-console", "-nomsgbox", "-redirect"},
                     "Error: Unable to open the following configuration file:\n[{bin}\\tavi.conf]\n",
                     7}),
@@ -168,30 +231,49 @@ TEST_P(ConfigurationPath, IsNamedInTheMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConfigurationPath,
     testing::Values(
-        ConfigPathCase{"windowed_name_upper_case", "taviw.exe", "TAVIW.EXE", {}, "{bin}\\TAVI.conf"},
+        ConfigPathCase{
+            "windowed_name_upper_case", "taviw.exe", "TAVIW.EXE", {}, "{bin}\\TAVI.conf"},
         ConfigPathCase{"name_ending_in_w", "tavi.exe", "view.exe", {}, "{bin}\\vie.conf"},
         ConfigPathCase{"console_name", "tavi.exe", "tavi.exe", {}, "{bin}\\tavi.conf"},
-        ConfigPathCase{"last_dot_starts_the_extension", "tavi.exe", "tavi.v2.exe", {},
-                       "{bin}\\tavi.v2.conf"},
-        ConfigPathCase{"conf_relative", "tavi.exe", "", {"-conf", "sub/my.conf"},
-                       "{start}\\sub\\my.conf"},
+        ConfigPathCase{
+            "last_dot_starts_the_extension", "tavi.exe", "tavi.v2.exe", {}, "{bin}\\tavi.v2.conf"},
+        ConfigPathCase{
+            "conf_relative", "tavi.exe", "", {"-conf", "sub/my.conf"}, "{start}\\sub\\my.conf"},
         ConfigPathCase{"conf_rooted", "tavi.exe", "", {"-conf", "\\my.conf"}, "{drive}\\my.conf"},
-        ConfigPathCase{"conf_rooted_with_slash", "tavi.exe", "", {"-conf", "/etc/my.conf"},
+        ConfigPathCase{"conf_rooted_with_slash",
+                       "tavi.exe",
+                       "",
+                       {"-conf", "/etc/my.conf"},
                        "{drive}\\etc\\my.conf"},
         ConfigPathCase{"conf_drive", "tavi.exe", "", {"-conf", "C:/x/y.conf"}, "C:\\x\\y.conf"},
         ConfigPathCase{"conf_drive_relative", "tavi.exe", "", {"-conf", "C:y.conf"}, "C:y.conf"},
-        ConfigPathCase{"conf_network", "tavi.exe", "", {"-conf", "//nohost/share/t.conf"},
+        ConfigPathCase{"conf_network",
+                       "tavi.exe",
+                       "",
+                       {"-conf", "//nohost/share/t.conf"},
                        "\\\\nohost\\share\\t.conf"},
-        ConfigPathCase{"last_conf_wins", "taviw.exe", "", {"-conf", "a.conf", "-configure", "b.conf"},
+        ConfigPathCase{"last_conf_wins",
+                       "taviw.exe",
+                       "",
+                       {"-conf", "a.conf", "-configure", "b.conf"},
                        "{start}\\b.conf"},
-        ConfigPathCase{"other_case_is_no_option", "tavi.exe", "", {"-Conf", "a.conf"},
-                       "{bin}\\tavi.conf"},
-        ConfigPathCase{"starting_directory_given", "tavi.exe", "",
-                       {"-startingcwd:{root}\\other", "-conf", "x.conf"}, "{root}\\other\\x.conf"},
-        ConfigPathCase{"starting_directory_empty", "tavi.exe", "",
-                       {"-startingcwd:", "-conf", "x.conf"}, "{start}\\x.conf"},
-        ConfigPathCase{"early_options_removed", "tavi.exe", "",
-                       {"-pid:-1", "-startingcwd:", "-conf", "y.conf"}, "{start}\\y.conf"}),
+        ConfigPathCase{
+            "other_case_is_no_option", "tavi.exe", "", {"-Conf", "a.conf"}, "{bin}\\tavi.conf"},
+        ConfigPathCase{"starting_directory_given",
+                       "tavi.exe",
+                       "",
+                       {"-startingcwd:{root}\\other", "-conf", "x.conf"},
+                       "{root}\\other\\x.conf"},
+        ConfigPathCase{"starting_directory_empty",
+                       "tavi.exe",
+                       "",
+                       {"-startingcwd:", "-conf", "x.conf"},
+                       "{start}\\x.conf"},
+        ConfigPathCase{"early_options_removed",
+                       "tavi.exe",
+                       "",
+                       {"-pid:-1", "-startingcwd:", "-conf", "y.conf"},
+                       "{start}\\y.conf"}),
     [](const testing::TestParamInfo<ConfigPathCase>& info) { return info.param.name; });
 
 TEST(ProcessWait, LauncherWaitsUntilTheNamedProcessHasEnded) {
@@ -207,7 +289,8 @@ TEST(ProcessWait, LauncherWaitsUntilTheNamedProcessHasEnded) {
     RunResult result = runProgram(run, 90000);
     EXPECT_TRUE(waitedFor.hasEnded()) << "the launcher did not wait";
     EXPECT_EQ(result.exitCode, 7u);
-    EXPECT_EQ(result.out, "Error: " + configOpenMessage(setup.installation.bin + "\\tavi.conf") + "\n");
+    EXPECT_EQ(result.out,
+              "Error: " + configOpenMessage(setup.installation.bin + "\\tavi.conf") + "\n");
 }
 
 // Operands that name no process to wait for: the launcher goes on at once and
@@ -215,7 +298,8 @@ TEST(ProcessWait, LauncherWaitsUntilTheNamedProcessHasEnded) {
 TEST(ProcessWait, InvalidOperandsWaitForNothing) {
     LauncherSetup setup = makeSetup();
     for (const char* arg : {"-pid:", "-pid:-1", "-pid:abc"}) {
-        RunResult result = runProgram(launcherRun(setup, "tavi.exe", "", {"-nomsgbox", arg}), 20000);
+        RunResult result =
+            runProgram(launcherRun(setup, "tavi.exe", "", {"-nomsgbox", arg}), 20000);
         EXPECT_EQ(result.exitCode, 7u) << arg;
         EXPECT_EQ(result.out,
                   "Error: " + configOpenMessage(setup.installation.bin + "\\tavi.conf") + "\n")
@@ -253,16 +337,26 @@ TEST_P(Redirect, CreatesItsFileInTheCurrentDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Redirect,
-    testing::Values(
-        RedirectCase{"relative_to_launcher_directory", "taviw.exe",
-                     {"-redirect", "out.txt", "-nomsgbox"}, "{bin}\\out.txt", "{start}\\out.txt"},
-        RedirectCase{"existing_file_emptied", "taviw.exe", {"-redirect", "old.txt", "-nomsgbox"},
-                     "{bin}\\old.txt", "{start}\\old.txt"},
-        RedirectCase{"starting_directory_stays_current", "taviw.exe",
-                     {"-startingcwd:{start}", "-redirect", "out.txt", "-nomsgbox"},
-                     "{start}\\out.txt", "{bin}\\out.txt"},
-        RedirectCase{"console_launcher_ignores_it", "tavi.exe",
-                     {"-redirect", "out.txt", "-nomsgbox"}, "", "{bin}\\out.txt"}),
+    testing::Values(RedirectCase{"relative_to_launcher_directory",
+                                 "taviw.exe",
+                                 {"-redirect", "out.txt", "-nomsgbox"},
+                                 "{bin}\\out.txt",
+                                 "{start}\\out.txt"},
+                    RedirectCase{"existing_file_emptied",
+                                 "taviw.exe",
+                                 {"-redirect", "old.txt", "-nomsgbox"},
+                                 "{bin}\\old.txt",
+                                 "{start}\\old.txt"},
+                    RedirectCase{"starting_directory_stays_current",
+                                 "taviw.exe",
+                                 {"-startingcwd:{start}", "-redirect", "out.txt", "-nomsgbox"},
+                                 "{start}\\out.txt",
+                                 "{bin}\\out.txt"},
+                    RedirectCase{"console_launcher_ignores_it",
+                                 "tavi.exe",
+                                 {"-redirect", "out.txt", "-nomsgbox"},
+                                 "",
+                                 "{bin}\\out.txt"}),
     [](const testing::TestParamInfo<RedirectCase>& info) { return info.param.name; });
 
 TEST(Redirect, NomsgboxAfterRedirectNamesTheFile) {

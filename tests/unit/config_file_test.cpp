@@ -28,9 +28,8 @@ TEST_P(ForEachLine, HandsOverEveryNonEmptyLineWithItsNumber) {
     std::string path = freshTestDirectory() + "\\file.conf";
     ASSERT_TRUE(writeFile(path, GetParam().bytes));
     Lines seen;
-    EXPECT_TRUE(forEachLine(path.c_str(), [&](const char* line, int number) {
-        seen.emplace_back(number, line);
-    }));
+    EXPECT_TRUE(forEachLine(
+        path.c_str(), [&](const char* line, int number) { seen.emplace_back(number, line); }));
     EXPECT_EQ(seen, GetParam().expected);
 }
 
@@ -41,15 +40,22 @@ INSTANTIATE_TEST_SUITE_P(
         LineReaderCase{"cr_lf_reads_as_lf", "a\r\nb\r\n", {{1, "a"}, {2, "b"}}},
         LineReaderCase{"last_line_without_line_feed", "a\nb", {{1, "a"}, {2, "b"}}},
         LineReaderCase{"empty_lines_are_counted", "\n\r\n\na\n", {{4, "a"}}},
-        LineReaderCase{"ctrl_z_ends_the_file", "a\n\x1a" "b\nc\n", {{1, "a"}}},
-        LineReaderCase{"ctrl_z_inside_a_line", "ab\x1a" "cd\n", {{1, "ab"}}},
+        LineReaderCase{"ctrl_z_ends_the_file",
+                       "a\n\x1a"
+                       "b\nc\n",
+                       {{1, "a"}}},
+        LineReaderCase{"ctrl_z_inside_a_line",
+                       "ab\x1a"
+                       "cd\n",
+                       {{1, "ab"}}},
         LineReaderCase{"cr_only_line_ends", "a\rb\r", {{1, "a\rb\r"}}},
         LineReaderCase{"cr_before_cr_lf", "a\r\r\nb", {{1, "a\r"}, {2, "b"}}},
-        LineReaderCase{"nul_ends_the_visible_line", std::string("ab\0cd\nef\n", 9),
-                       {{1, "ab"}, {2, "ef"}}},
+        LineReaderCase{
+            "nul_ends_the_visible_line", std::string("ab\0cd\nef\n", 9), {{1, "ab"}, {2, "ef"}}},
         LineReaderCase{"bytes_above_127", "\xe4\xf6\xfc\xff\n", {{1, "\xe4\xf6\xfc\xff"}}},
         LineReaderCase{"empty_file", "", {}},
-        LineReaderCase{"line_longer_than_the_first_buffer", std::string(5000, 'x') + "\ny",
+        LineReaderCase{"line_longer_than_the_first_buffer",
+                       std::string(5000, 'x') + "\ny",
                        {{1, std::string(5000, 'x')}, {2, "y"}}}),
     [](const testing::TestParamInfo<LineReaderCase>& info) { return info.param.name; });
 
@@ -58,9 +64,8 @@ TEST(ForEachLine, ReadsALineOfTenMegabytes) {
     std::string line(10 * 1024 * 1024, 'v');
     ASSERT_TRUE(writeFile(path, "AddVMOption " + line + "\r\nSetJavaVM client\r\n"));
     std::vector<size_t> lengths;
-    EXPECT_TRUE(forEachLine(path.c_str(), [&](const char* text, int) {
-        lengths.push_back(strlen(text));
-    }));
+    EXPECT_TRUE(
+        forEachLine(path.c_str(), [&](const char* text, int) { lengths.push_back(strlen(text)); }));
     EXPECT_EQ(lengths, (std::vector<size_t>{line.size() + 12, 16}));
 }
 
@@ -104,13 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
         LineRuleCase{"comment", "# SetJavaVM client", 1, "<none>", ""},
         LineRuleCase{"indented_comment", "   #SetJavaVM client", 1, "<none>", ""},
         LineRuleCase{"blank_line", " \t \r", 1, "<none>", ""},
-        LineRuleCase{"keyword_alone", "SetJavaVM", 3, "<none>", "[line #3][SetJavaVM] is invalid!\n"},
+        LineRuleCase{"keyword_alone", "SetJavaVM", 3, "<none>",
+                     "[line #3][SetJavaVM] is invalid!\n"},
         LineRuleCase{"keyword_alone_shown_untrimmed", "  SetJavaVM\t", 7, "<none>",
                      "[line #7][  SetJavaVM\t] is invalid!\n"},
         LineRuleCase{"unknown_keyword_named_alone", "SetJavaVMs client server", 2, "<none>",
                      "WARNING: Unknown directive: SetJavaVMs\n"},
-        LineRuleCase{"value_full_of_equals_and_quotes", "SetJavaVM ==\"'=\"", 1, "==\"'=\"",
-                     ""}),
+        LineRuleCase{"value_full_of_equals_and_quotes", "SetJavaVM ==\"'=\"", 1, "==\"'=\"", ""}),
     [](const testing::TestParamInfo<LineRuleCase>& info) { return info.param.name; });
 
 TEST(ReadConfiguration, ReportsBadLinesAndGoesOn) {
@@ -163,8 +168,9 @@ TEST_P(OptionOrder, FollowsTheSourcesInTurn) {
                                 "RegisterEnvVar TAVI_TEST_VAR\r\n"
                                 "SetUserHomeVariable TAVI_TEST_HOME\r\n"
                                 "SetJavaHome " +
-                                    installation.jdk + "\r\n"
-                                                       "AddVMOption -Dsecond=2\r\n"));
+                                    installation.jdk +
+                                    "\r\n"
+                                    "AddVMOption -Dsecond=2\r\n"));
     EnvironmentGuard env({{"TAVI_TEST_VAR", "v"},
                           {"TAVI_TEST_HOME", "C:\\Users\\me\\.tavi"},
                           {"PATH", GetParam().path},

@@ -13,7 +13,9 @@
 
 namespace {
 
-std::string text(const char* t) { return t ? std::string(t) : "<none>"; }
+std::string text(const char* t) {
+    return t ? std::string(t) : "<none>";
+}
 
 std::string fieldOf(const LaunchConfig& config, const std::string& field) {
     if (field == "classPath")
@@ -99,10 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"SetJavaHome", R"(C:/jdk\\)"}},
                       "javaHome",
                       R"(C:\jdk)"},
-        DirectiveCase{"java_home_last_wins",
-                      {{"SetJavaHome", "a"}, {"SetJavaHome", "b"}},
-                      "javaHome",
-                      "b"},
+        DirectiveCase{
+            "java_home_last_wins", {{"SetJavaHome", "a"}, {"SetJavaHome", "b"}}, "javaHome", "b"},
         DirectiveCase{"java_home_only_backslashes", {{"SetJavaHome", R"(\\\)"}}, "javaHome", ""},
         DirectiveCase{"vm_name_unchanged", {{"SetJavaVM", "My.VM/x"}}, "vmName", "My.VM/x"},
         DirectiveCase{"main_class_slash_form_last_wins",
@@ -122,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"RegisterEnvVar", "Tavi_Mixed_Case"}, {"RegisterEnvVar", "TAVI_UNSET_VAR"}},
                       "vmOptions",
                       "[-Denv.tavi_mixed_case=\"x y\"]"},
-        DirectiveCase{"update_main_class", {{"SetUpdateMainClass", "a.b.C"}}, "updateMainClass",
-                      "a/b/C"},
+        DirectiveCase{
+            "update_main_class", {{"SetUpdateMainClass", "a.b.C"}}, "updateMainClass", "a/b/C"},
         DirectiveCase{"update_class_path_portable_form",
                       {{"SetUpdateClassPath", "lib/a.jar:lib/b.jar"}},
                       "updateClassPath",

@@ -29,8 +29,7 @@ TEST_P(Reserve, RoundsUpToBlocksOf16AndNeverShrinks) {
 INSTANTIATE_TEST_SUITE_P(Cases, Reserve,
                          testing::Values(ReserveCase{"seventeen", 17, 0, 32},
                                          ReserveCase{"exact_multiple", 32, 32, 32},
-                                         ReserveCase{"one", 1, 0, 16},
-                                         ReserveCase{"zero", 0, 0, 0},
+                                         ReserveCase{"one", 1, 0, 16}, ReserveCase{"zero", 0, 0, 0},
                                          ReserveCase{"no_shrink", 40, 3, 48}),
                          [](const testing::TestParamInfo<ReserveCase>& info) {
                              return info.param.name;

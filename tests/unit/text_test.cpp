@@ -53,16 +53,13 @@ TEST_P(TrimCharacters, RemovesBlanksAtBothEnds) {
     EXPECT_EQ(take(trimCharacters(GetParam().input, lineBlanks)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TrimCharacters,
-                         testing::Values(TrimCase{"none", nullptr, "<none>"},
-                                         TrimCase{"empty", "", ""},
-                                         TrimCase{"only_blanks", " \t\r\n ", ""},
-                                         TrimCase{"both_ends", "\t a b \r\n", "a b"},
-                                         TrimCase{"inner_kept", "a \t b", "a \t b"},
-                                         TrimCase{"single", " x", "x"}),
-                         [](const testing::TestParamInfo<TrimCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrimCharacters,
+    testing::Values(TrimCase{"none", nullptr, "<none>"}, TrimCase{"empty", "", ""},
+                    TrimCase{"only_blanks", " \t\r\n ", ""},
+                    TrimCase{"both_ends", "\t a b \r\n", "a b"},
+                    TrimCase{"inner_kept", "a \t b", "a \t b"}, TrimCase{"single", " x", "x"}),
+    [](const testing::TestParamInfo<TrimCase>& info) { return info.param.name; });
 
 TEST(CopyPrefix, TakesAtMostTheTextsLength) {
     EXPECT_EQ(take(copyPrefix("abcdef", 3)), "abc");
@@ -127,7 +124,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, StripTrailingChar,
                              return info.param.name;
                          });
 
-TEST(StripTrailingChar, LeavesNoneAlone) { EXPECT_EQ(stripTrailingChar(nullptr, '\\'), nullptr); }
+TEST(StripTrailingChar, LeavesNoneAlone) {
+    EXPECT_EQ(stripTrailingChar(nullptr, '\\'), nullptr);
+}
 
 TEST(ReplaceChar, ReplacesEveryOccurrenceInPlaceOrInACopy) {
     char* t = concatStrings("a/b/c");

@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         JvmCfgCase{"alias_without_operand", {"-x aliased_to"}, "(x,x)"},
         JvmCfgCase{"alias_operand_keeps_inner_blanks", {"-x aliased_to -my vm  "}, "(x,my vm)"},
         JvmCfgCase{"operand_after_known_ignored", {"-x KNOWN whatever else"}, "(x,x)"},
-        JvmCfgCase{"name_only_keeps_its_dash", {"-fvm", "  -client\r"}, "(-fvm,-fvm)(-client,-client)"},
+        JvmCfgCase{
+            "name_only_keeps_its_dash", {"-fvm", "  -client\r"}, "(-fvm,-fvm)(-client,-client)"},
         JvmCfgCase{"ignored_lines",
                    {"# -client KNOWN", "   # -x KNOWN", "", "client KNOWN", "\t-server KNOWN\r\n"},
                    "(server,server)"}),
@@ -62,8 +63,7 @@ TEST(JvmCfgLineDeathTest, UnknownKindEndsWithMessage14) {
             noMessageBox = true;
             parseJvmCfgLine(config, " -client IF_SERVER_CLASS -server");
         },
-        testing::ExitedWithCode(14),
-        "");
+        testing::ExitedWithCode(14), "");
 }
 
 TEST(VmAliasTable, GrowsBy16SlotsAndMatchesNamesExactly) {
@@ -124,28 +124,57 @@ TEST_P(ChooseVmLibrary, PicksTheVmOrTheFirstPresent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChooseVmLibrary,
-    testing::Values(
-        ChoiceCase{"named_vm", "-client KNOWN\n-server KNOWN\n", {"client", "server"}, "server",
-                   "\\jre\\bin\\server\\jvm.dll", ""},
-        ChoiceCase{"alias_to_another_directory", "-hotspot ALIASED_TO -client\n", {"client"},
-                   "hotspot", "\\jre\\bin\\client\\jvm.dll", ""},
-        ChoiceCase{"default_is_fvm", "-client KNOWN\n-fvm KNOWN\n", {"client", "fvm"}, nullptr,
-                   "\\jre\\bin\\fvm\\jvm.dll", ""},
-        ChoiceCase{"missing_default_falls_back", "-fvm KNOWN\n-server KNOWN\n-client KNOWN\n",
-                   {"client", "server"}, nullptr, "\\jre\\bin\\server\\jvm.dll",
-                   "WARNING: Cannot find default VM \"fvm\" at {home}\n"
-                   "         using server instead.\n"},
-        ChoiceCase{"name_in_other_case_not_found", "-client KNOWN\n", {"client"}, "Client",
-                   "\\jre\\bin\\client\\jvm.dll",
-                   "WARNING: Cannot find default VM \"Client\" at {home}\n"
-                   "         using client instead.\n"},
-        ChoiceCase{"later_pair_of_the_same_name", "-x ALIASED_TO -gone\n-x ALIASED_TO -client\n",
-                   {"client"}, "x", "\\jre\\bin\\client\\jvm.dll", ""},
-        ChoiceCase{"marked_error_stops_at_once", "-server ERROR\n-client KNOWN\n",
-                   {"client", "server"}, "server", "", "ERROR: server VM is not supported.\n"},
-        ChoiceCase{"nothing_present", "-client KNOWN\n", {}, "client", "",
-                   "WARNING: Cannot find default VM \"client\" at {home}\n"
-                   "ERROR: Cannot find VM at: {home}\nAborting!\n"}),
+    testing::Values(ChoiceCase{"named_vm",
+                               "-client KNOWN\n-server KNOWN\n",
+                               {"client", "server"},
+                               "server",
+                               "\\jre\\bin\\server\\jvm.dll",
+                               ""},
+                    ChoiceCase{"alias_to_another_directory",
+                               "-hotspot ALIASED_TO -client\n",
+                               {"client"},
+                               "hotspot",
+                               "\\jre\\bin\\client\\jvm.dll",
+                               ""},
+                    ChoiceCase{"default_is_fvm",
+                               "-client KNOWN\n-fvm KNOWN\n",
+                               {"client", "fvm"},
+                               nullptr,
+                               "\\jre\\bin\\fvm\\jvm.dll",
+                               ""},
+                    ChoiceCase{"missing_default_falls_back",
+                               "-fvm KNOWN\n-server KNOWN\n-client KNOWN\n",
+                               {"client", "server"},
+                               nullptr,
+                               "\\jre\\bin\\server\\jvm.dll",
+                               "WARNING: Cannot find default VM \"fvm\" at {home}\n"
+                               "         using server instead.\n"},
+                    ChoiceCase{"name_in_other_case_not_found",
+                               "-client KNOWN\n",
+                               {"client"},
+                               "Client",
+                               "\\jre\\bin\\client\\jvm.dll",
+                               "WARNING: Cannot find default VM \"Client\" at {home}\n"
+                               "         using client instead.\n"},
+                    ChoiceCase{"later_pair_of_the_same_name",
+                               "-x ALIASED_TO -gone\n-x ALIASED_TO -client\n",
+                               {"client"},
+                               "x",
+                               "\\jre\\bin\\client\\jvm.dll",
+                               ""},
+                    ChoiceCase{"marked_error_stops_at_once",
+                               "-server ERROR\n-client KNOWN\n",
+                               {"client", "server"},
+                               "server",
+                               "",
+                               "ERROR: server VM is not supported.\n"},
+                    ChoiceCase{"nothing_present",
+                               "-client KNOWN\n",
+                               {},
+                               "client",
+                               "",
+                               "WARNING: Cannot find default VM \"client\" at {home}\n"
+                               "ERROR: Cannot find VM at: {home}\nAborting!\n"}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
 
 TEST(VmCatalogue, I386FileIsReadInsteadOfThePlainOne) {
