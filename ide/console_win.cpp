@@ -29,6 +29,7 @@ bool attachStream(const StandardStream& standard) {
     FILE* console = descriptor < 0 ? nullptr : _fdopen(descriptor, standard.mode);
     if (!console)
         return false;
+    fflush(standard.stream); // what it holds still goes where it was meant to
     *standard.stream = *console;
     return setvbuf(standard.stream, nullptr, _IONBF, 0) == 0;
 }
