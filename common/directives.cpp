@@ -37,10 +37,6 @@ char* withTrailingBackslash(const char* directory) {
     return concatStrings(directory, endsWithChar(directory, '\\') ? nullptr : "\\");
 }
 
-void appendOption(LaunchConfig& config, char* option) {
-    append(config.vmOptions, option);
-}
-
 void addVmOption(LaunchConfig& config, const char* value) {
     // Two exact values are flags for the launcher, not options for the VM.
     if (strcmp(value, "-Dapplication.handle.help=true") == 0)
@@ -48,7 +44,7 @@ void addVmOption(LaunchConfig& config, const char* value) {
     else if (strcmp(value, "-Dno.shell.integration=true") == 0)
         config.noShellIntegration = true;
     else
-        appendOption(config, concatStrings(value));
+        append(config.vmOptions, concatStrings(value));
 }
 
 void addArchives(LaunchConfig& config, const char* value) {
@@ -72,7 +68,7 @@ void registerEnvVar(LaunchConfig& config, const char* variable) {
     if (!value)
         return;
     char* name = copyLowerCase(variable);
-    appendOption(config, concatStrings("-Denv.", name, "=\"", value, "\""));
+    append(config.vmOptions, concatStrings("-Denv.", name, "=\"", value, "\""));
     free(name);
     free(value);
 }

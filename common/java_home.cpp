@@ -13,15 +13,6 @@ const char* const ideConfigName = "tavi.conf";
 bool ideJavaHomeSearched = false;
 char* ideJavaHome = nullptr;
 
-// Everything up to and including the last '/', '\' or ':'; "" when none.
-char* directoryPart(const char* path) {
-    size_t end = 0;
-    for (size_t i = 0; path[i]; ++i)
-        if (path[i] == '/' || path[i] == '\\' || path[i] == ':')
-            end = i + 1;
-    return copyPrefix(path, end);
-}
-
 bool endsWithIdeConfigName(const char* path) {
     size_t length = strlen(path);
     size_t nameLength = strlen(ideConfigName);
@@ -88,7 +79,7 @@ const char* findIdeJavaHome(LaunchConfig& config) {
         return ideJavaHome;
     ideJavaHomeSearched = true;
     if (!config.ideConfigPath && config.configPath && !endsWithIdeConfigName(config.configPath)) {
-        char* directory = directoryPart(config.configPath);
+        char* directory = copyPrefix(config.configPath, fileNameStart(config.configPath));
         config.ideConfigPath = concatStrings(directory, ideConfigName);
         free(directory);
     }

@@ -11,7 +11,8 @@ namespace {
 
 // The file is read in chunks of at most 1023 bytes: a line with its line
 // ending, or the first 1023 bytes of a longer line, whose rest follows in
-// further chunks. Bytes pass unchanged, NUL bytes included.
+// further chunks. Bytes pass unchanged, NUL bytes included; a terminator
+// follows each chunk.
 const size_t chunkSize = 1023;
 
 size_t readChunk(FILE* file, char* chunk) {
@@ -22,6 +23,7 @@ size_t readChunk(FILE* file, char* chunk) {
         if (c == '\n')
             break;
     }
+    chunk[length] = '\0';
     return length;
 }
 
@@ -52,16 +54,10 @@ LineStart classify(const char* chunk, size_t length) {
         if (chunk[i] == '#')
             start.commented = true;
     const char* keyword = "setjavahome";
-    size_t keywordLength = strlen(keyword);
-    if (length - i < keywordLength)
+    if (!startsWithIgnoreCase(chunk + i, keyword))
         return start;
-    for (size_t k = 0; k < keywordLength; ++k) {
-        char c = chunk[i + k];
-        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != keyword[k])
-            return start;
-    }
-    size_t after = i + keywordLength;
-    char next = after < length ? chunk[after] : '\0';
+    size_t after = i + strlen(keyword);
+    char next = chunk[after];
     start.isJavaHomeLine =
         after == length || next == ' ' || next == '\t' || next == '\r' || next == '\n';
     return start;

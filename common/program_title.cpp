@@ -26,14 +26,6 @@ const TitleRule titleTable[] = {
 
 const char* chosenTitle = nullptr;
 
-const char* fileNameOf(const char* path) {
-    const char* name = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\' || *p == '/' || *p == ':')
-            name = p + 1;
-    return name;
-}
-
 } // namespace
 
 // The title is chosen on the first call and kept for the rest of the process,
@@ -45,7 +37,7 @@ const char* programTitle() {
     if (!savedArgs || !savedArgs[0])
         return chosenTitle;
     char* lower = copyLowerCase(savedArgs[0]);
-    const char* name = fileNameOf(lower);
+    const char* name = lower + fileNameStart(lower);
     for (const TitleRule& rule : titleTable) {
         if (strcmp(name, rule.fileName) == 0) {
             chosenTitle = rule.title;

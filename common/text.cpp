@@ -127,6 +127,14 @@ char* copyLowerCase(const char* t) {
     return copy;
 }
 
+size_t fileNameStart(const char* path) {
+    size_t start = 0;
+    for (size_t i = 0; path[i]; ++i)
+        if (path[i] == '\\' || path[i] == '/' || path[i] == ':')
+            start = i + 1;
+    return start;
+}
+
 bool startsWith(const char* t, const char* prefix) {
     return t && strncmp(t, prefix, strlen(prefix)) == 0;
 }

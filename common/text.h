@@ -47,6 +47,9 @@ const char* intToText(int32_t n);
 // A copy with the ASCII letters in lower case; other bytes unchanged.
 char* copyLowerCase(const char* t);
 
+// Where the file name of a path starts: after its last '\', '/' or ':'.
+size_t fileNameStart(const char* path);
+
 bool startsWith(const char* t, const char* prefix);
 bool startsWithIgnoreCase(const char* t, const char* prefix);
 bool equalsIgnoreCase(const char* a, const char* b);

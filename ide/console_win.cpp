@@ -2,7 +2,6 @@
 
 #include "messages.h"
 #include "process_flags.h"
-#include "scoped_handle.h"
 #include "win.h"
 
 #include <fcntl.h>
@@ -59,12 +58,4 @@ void redirectOutput(const char* fileName) {
         fatalError(msgRedirectFailed, nullptr);
     if (!SetStdHandle(STD_OUTPUT_HANDLE, file) || !SetStdHandle(STD_ERROR_HANDLE, file))
         fatalError(msgRedirectFailed, nullptr);
-}
-
-void waitForProcess(long processId, unsigned long timeoutMs) {
-    // Waiting needs no more than the right to synchronise, which the user
-    // also holds for processes they cannot otherwise control.
-    ScopedHandle process(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(processId)));
-    if (process.valid())
-        WaitForSingleObject(process.get(), timeoutMs);
 }

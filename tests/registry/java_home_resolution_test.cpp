@@ -131,9 +131,7 @@ TEST_F(JavaHomeResolution, ReadOnlyConfigurationSendsTheHomeToTheRegistry) {
 TEST_F(JavaHomeResolution, LauncherTakesTheRegistryValue) {
     setRegistryString(HKEY_CURRENT_USER, javaHomeKey, "", other);
     writeFile(conf("tavi.conf"), "SetJavaHome nowhere\r\n");
-    ProgramRun run;
-    run.program = installLauncher(installation, "tavi.exe");
-    run.args = {"-verbose", "x"};
+    ProgramRun run = launcherRun(installation, "tavi.exe", {"-verbose", "x"});
     RunResult result = runProgram(run, 20000);
     EXPECT_FALSE(result.timedOut) << "the launcher asked for a Java home";
     EXPECT_EQ(result.exitCode, 0u);

@@ -21,6 +21,15 @@ Installation makeInstallation(const FixtureSdk& sdk) {
     return installation;
 }
 
+ProgramRun launcherRun(const Installation& installation, const std::string& program,
+                       const std::vector<std::string>& args, const std::string& name) {
+    ProgramRun run;
+    run.program = installLauncher(installation, program, name);
+    run.workDir = installation.root;
+    run.args = args;
+    return run;
+}
+
 std::string installLauncher(const Installation& installation, const std::string& program,
                             const std::string& name) {
     std::string target = installation.bin + "\\" + (name.empty() ? program : name);

@@ -27,3 +27,9 @@ Installation makeInstallation(const FixtureSdk& sdk = FixtureSdk());
 // the given name and returns its path.
 std::string installLauncher(const Installation& installation, const std::string& program,
                             const std::string& name = "");
+
+struct ProgramRun;
+
+// A run of that copy, started from the installation's root.
+ProgramRun launcherRun(const Installation& installation, const std::string& program,
+                       const std::vector<std::string>& args, const std::string& name = "");

@@ -400,3 +400,18 @@ EnvironmentGuard::~EnvironmentGuard() {
         SetEnvironmentVariableA(it->first.c_str(),
                                 it->second.first ? it->second.second.c_str() : nullptr);
 }
+
+std::vector<std::string> entriesOf(const StringArray& array) {
+    return std::vector<std::string>(array.data, array.data + array.count);
+}
+
+std::string bracketed(const StringArray& array) {
+    std::string list;
+    for (const std::string& entry : entriesOf(array))
+        list += "[" + entry + "]";
+    return list;
+}
+
+std::string textOrNone(const char* t) {
+    return t ? std::string(t) : "<none>";
+}

@@ -2,6 +2,7 @@
 // through the Windows API as a user's shell would drive them.
 #pragma once
 
+#include "string_array.h"
 #include "win.h"
 
 #include <string>
@@ -86,6 +87,13 @@ struct BoxedRun {
     ProbeReport box;
 };
 BoxedRun runAnsweringBox(const ProgramRun& run);
+
+// The entries of a string array, in order; the same joined, each in brackets.
+std::vector<std::string> entriesOf(const StringArray& array);
+std::string bracketed(const StringArray& array);
+
+// The text, or "<none>" for none.
+std::string textOrNone(const char* t);
 
 // Replaces every "{name}" in text by its value.
 std::string expand(std::string text,

@@ -34,15 +34,6 @@ Configured configured(const std::string& extraLines = "") {
     return setup;
 }
 
-ProgramRun runOf(const Configured& setup, const std::string& program,
-                 const std::vector<std::string>& args, const std::string& name = "") {
-    ProgramRun run;
-    run.program = installLauncher(setup.installation, program, name);
-    run.workDir = setup.installation.root;
-    run.args = args;
-    return run;
-}
-
 struct ConsoleHelpCase {
     const char* name;
     const char* program;
@@ -58,7 +49,8 @@ TEST_P(ConsoleHelp, WritesTitleAndHelpToStandardOutput) {
     Configured setup = configured();
     if (*c.copyName) // a copy reads the configuration named after it
         copyFile(setup.conf, setup.installation.bin + "\\KALN.conf");
-    RunResult result = runProgram(runOf(setup, c.program, c.args, c.copyName), 20000);
+    RunResult result =
+        runProgram(launcherRun(setup.installation, c.program, c.args, c.copyName), 20000);
     EXPECT_EQ(result.out, std::string(c.title) + "\n\n" + helpText + "\n");
     EXPECT_EQ(result.exitCode, 0u);
 }
@@ -82,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WindowedHelp, ShowsTheHelpInAnInformationBox) {
     Configured setup = configured();
-    BoxedRun run = runAnsweringBox(runOf(setup, "taviw.exe", {"-help"}));
+    BoxedRun run = runAnsweringBox(launcherRun(setup.installation, "taviw.exe", {"-help"}));
     ASSERT_EQ(run.box.exitCode, 0u);
     EXPECT_EQ(run.box.value("caption"), "Ferrant Tavrin X7");
     EXPECT_EQ(run.box.value("text"), helpText);
@@ -94,7 +86,8 @@ TEST(WindowedHelp, ShowsTheHelpInAnInformationBox) {
 
 TEST(WindowedHelp, NomsgboxAloneShowsNothing) {
     Configured setup = configured();
-    RunResult result = runProgram(runOf(setup, "taviw.exe", {"-nomsgbox", "-help"}), 20000);
+    RunResult result =
+        runProgram(launcherRun(setup.installation, "taviw.exe", {"-nomsgbox", "-help"}), 20000);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_EQ(result.out, "");
@@ -103,7 +96,7 @@ TEST(WindowedHelp, NomsgboxAloneShowsNothing) {
 TEST(WindowedHelp, MissingConfigurationWinsOverHelp) {
     Configured setup = configured();
     DeleteFileA(setup.conf.c_str());
-    BoxedRun run = runAnsweringBox(runOf(setup, "taviw.exe", {"-help"}));
+    BoxedRun run = runAnsweringBox(launcherRun(setup.installation, "taviw.exe", {"-help"}));
     EXPECT_EQ(run.box.value("text"),
               "Unable to open the following configuration file:\n[" + setup.conf + "]");
     EXPECT_EQ(run.result.exitCode, 7u);
@@ -111,15 +104,16 @@ TEST(WindowedHelp, MissingConfigurationWinsOverHelp) {
 
 TEST(CommandLineErrors, MainClassWithoutOperand) {
     Configured setup = configured();
-    RunResult result = runProgram(runOf(setup, "tavi.exe", {"-nomsgbox", "-mainclass"}), 20000);
+    RunResult result =
+        runProgram(launcherRun(setup.installation, "tavi.exe", {"-nomsgbox", "-mainclass"}), 20000);
     EXPECT_EQ(result.out, "Error: -mainclass operand missing, no class specified\n");
     EXPECT_EQ(result.exitCode, 12u);
 }
 
 TEST(ConfigurationReports, BadLinesAreReportedAndTheLaunchGoesOn) {
     Configured setup = configured("\r\nSetJavaVM\r\n  AddVMOption\r\nNoSuchDirective value\r\n");
-    RunResult result =
-        runProgram(runOf(setup, "tavi.exe", {"--Bogus=1", "-verbose", "x.txt"}), 20000);
+    RunResult result = runProgram(
+        launcherRun(setup.installation, "tavi.exe", {"--Bogus=1", "-verbose", "x.txt"}), 20000);
     EXPECT_EQ(result.err, "[line #3][SetJavaVM] is invalid!\n"
                           "[line #4][  AddVMOption] is invalid!\n"
                           "WARNING: Unknown directive: NoSuchDirective\n"
@@ -131,7 +125,8 @@ TEST(ConfigurationReports, BadLinesAreReportedAndTheLaunchGoesOn) {
 TEST(ConfigurationReports, RelativeArgumentsResolveAgainstTheStartingDirectory) {
     Configured setup = configured();
     writeFile(setup.installation.root + "\\work\\Main.java", "class Main {}");
-    ProgramRun run = runOf(setup, "tavi.exe", {"-verbose", "Main.java", "Other.java"});
+    ProgramRun run =
+        launcherRun(setup.installation, "tavi.exe", {"-verbose", "Main.java", "Other.java"});
     run.workDir = setup.installation.root + "\\work";
     RunResult result = runProgram(run, 20000);
     EXPECT_EQ(result.out, "Added sanitized app cmd line arg: " + run.workDir +
@@ -146,7 +141,8 @@ TEST(ConfigurationReports, UnreadableFileIsMessage7) {
     HANDLE held =
         CreateFileA(locked.conf.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    RunResult result = runProgram(runOf(locked, "tavi.exe", {"-nomsgbox"}), 20000);
+    RunResult result =
+        runProgram(launcherRun(locked.installation, "tavi.exe", {"-nomsgbox"}), 20000);
     CloseHandle(held);
     EXPECT_EQ(result.out,
               "Error: Unable to open the following configuration file:\n[" + locked.conf + "]\n");
@@ -155,7 +151,7 @@ TEST(ConfigurationReports, UnreadableFileIsMessage7) {
     Configured directory = configured();
     DeleteFileA(directory.conf.c_str());
     makeDirectories(directory.conf);
-    result = runProgram(runOf(directory, "tavi.exe", {"-nomsgbox"}), 20000);
+    result = runProgram(launcherRun(directory.installation, "tavi.exe", {"-nomsgbox"}), 20000);
     EXPECT_EQ(result.exitCode, 7u);
 }
 
@@ -167,7 +163,7 @@ TEST(ConfigurationReports, ThousandsOfArguments) {
         args.push_back("f" + std::to_string(i));
         expected += "Added app cmd line arg: f" + std::to_string(i) + "\n";
     }
-    RunResult result = runProgram(runOf(setup, "tavi.exe", args), 60000);
+    RunResult result = runProgram(launcherRun(setup.installation, "tavi.exe", args), 60000);
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_EQ(result.out, expected);
 }
@@ -177,7 +173,8 @@ TEST(ConfigurationReports, ThousandsOfArguments) {
 // input there.
 TEST(WindowedConsole, WaitsForConsoleInputAtTheEnd) {
     Configured setup = configured();
-    ProgramRun run = runOf(setup, "taviw.exe", {"-console", "-verbose", "x.txt"});
+    ProgramRun run =
+        launcherRun(setup.installation, "taviw.exe", {"-console", "-verbose", "x.txt"});
     run.likeTheShell = true;
     RunningProgram launcher(run);
     ASSERT_TRUE(launcher.started());
@@ -188,7 +185,7 @@ TEST(WindowedConsole, WaitsForConsoleInputAtTheEnd) {
 TEST(WindowedConsole, FatalErrorsEndWithoutWaiting) {
     Configured setup = configured();
     DeleteFileA(setup.conf.c_str());
-    ProgramRun run = runOf(setup, "taviw.exe", {"-console", "-nomsgbox"});
+    ProgramRun run = launcherRun(setup.installation, "taviw.exe", {"-console", "-nomsgbox"});
     run.likeTheShell = true;
     EXPECT_EQ(runProgram(run, 20000).exitCode, 7u);
 }
@@ -196,7 +193,7 @@ TEST(WindowedConsole, FatalErrorsEndWithoutWaiting) {
 TEST(WindowedConsole, FatalErrorsStillUseTheBox) {
     Configured setup = configured();
     DeleteFileA(setup.conf.c_str());
-    ProgramRun run = runOf(setup, "taviw.exe", {"-console"});
+    ProgramRun run = launcherRun(setup.installation, "taviw.exe", {"-console"});
     run.likeTheShell = true;
     BoxedRun boxed = runAnsweringBox(run);
     EXPECT_EQ(boxed.box.value("text"),

@@ -7,22 +7,14 @@
 
 namespace {
 
-ProgramRun launcherRun(const Installation& installation, const std::string& name,
-                       const std::vector<std::string>& args) {
-    ProgramRun run;
-    run.program = installLauncher(installation, "tavi.exe", name);
-    run.workDir = installation.root;
-    run.args = args;
-    return run;
-}
-
 TEST(JavaRuntime, CompilerCopyBorrowsTheIdeJavaHome) {
     Installation installation = makeInstallation();
     std::string kalnConf = installation.bin + "\\kaln.conf";
     std::string taviConf = installation.bin + "\\tavi.conf";
     writeFile(kalnConf, "AddVMOption -Xmx64m\r\n");
     writeFile(taviConf, "# the IDE\r\nSetJavaHome " + installation.jdk + "\r\n");
-    RunResult result = runProgram(launcherRun(installation, "kaln.exe", {"-verbose", "x"}), 20000);
+    RunResult result =
+        runProgram(launcherRun(installation, "tavi.exe", {"-verbose", "x"}, "kaln.exe"), 20000);
     EXPECT_FALSE(result.timedOut) << "the launcher asked for a Java home";
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_EQ(readFile(kalnConf),
@@ -36,9 +28,10 @@ TEST(JavaRuntime, JavaHomeArgumentComesFirst) {
     Installation installation = makeInstallation();
     std::string conf = installation.bin + "\\tavi.conf";
     writeFile(conf, "SetJavaHome nowhere\r\n");
-    RunResult result = runProgram(
-        launcherRun(installation, "", {"--SETJAVAHOME=" + installation.jdk, "-verbose", "x"}),
-        20000);
+    RunResult result =
+        runProgram(launcherRun(installation, "tavi.exe",
+                               {"--SETJAVAHOME=" + installation.jdk, "-verbose", "x"}),
+                   20000);
     EXPECT_FALSE(result.timedOut) << "the launcher asked for a Java home";
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_EQ(readFile(conf), "SetJavaHome nowhere\r\n");
@@ -49,7 +42,7 @@ TEST(JavaRuntime, UnrecognisedJvmCfgEntryEndsTheLaunch) {
     sdk.jvmCfg = "-fvm KNOWN\r\n  -client IF_SERVER_CLASS -server\r\n";
     Installation installation = makeInstallation(sdk);
     writeFile(installation.bin + "\\tavi.conf", "SetJavaHome " + installation.jdk + "\r\n");
-    BoxedRun run = runAnsweringBox(launcherRun(installation, "", {}));
+    BoxedRun run = runAnsweringBox(launcherRun(installation, "tavi.exe", {}));
     EXPECT_EQ(run.box.value("text"),
               "Unrecognized entry in jvm.cfg:   -client IF_SERVER_CLASS -server");
     EXPECT_EQ(run.box.value("icon"), "error");
@@ -60,7 +53,7 @@ TEST(JavaRuntime, MissingJvmCfgIsOnlyAWarning) {
     Installation installation = makeInstallation();
     DeleteFileA((installation.jdk + "\\jre\\lib\\i386\\jvm.cfg").c_str());
     writeFile(installation.bin + "\\tavi.conf", "SetJavaHome " + installation.jdk + "\r\n");
-    RunResult result = runProgram(launcherRun(installation, "", {}), 20000);
+    RunResult result = runProgram(launcherRun(installation, "tavi.exe", {}), 20000);
     EXPECT_EQ(result.err, "WARNING: Could not find jvm.cfg! in '" + installation.jdk +
                               "\\jre\\lib\\jvm.cfg'\n");
     EXPECT_EQ(result.exitCode, 0u);

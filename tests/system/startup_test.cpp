@@ -33,13 +33,13 @@ LauncherSetup makeSetup() {
     return setup;
 }
 
-ProgramRun launcherRun(const LauncherSetup& setup, const std::string& program,
-                       const std::string& name, const std::vector<std::string>& args) {
-    ProgramRun run;
-    run.program = installLauncher(setup.installation, program, name);
-    run.workDir = setup.start;
+ProgramRun startedRun(const LauncherSetup& setup, const std::string& program,
+                      const std::string& name, const std::vector<std::string>& args) {
+    std::vector<std::string> expanded;
     for (const std::string& arg : args)
-        run.args.push_back(expand(arg, setup.places()));
+        expanded.push_back(expand(arg, setup.places()));
+    ProgramRun run = launcherRun(setup.installation, program, expanded, name);
+    run.workDir = setup.start;
     return run;
 }
 
@@ -59,7 +59,7 @@ class FatalMessageBox : public testing::TestWithParam<BoxCase> {};
 TEST_P(FatalMessageBox, ShowsTheErrorAndEndsWithItsNumber) {
     const BoxCase& c = GetParam();
     LauncherSetup setup = makeSetup();
-    BoxedRun run = runAnsweringBox(launcherRun(setup, c.program, c.copyName, c.args));
+    BoxedRun run = runAnsweringBox(startedRun(setup, c.program, c.copyName, c.args));
     ASSERT_EQ(run.box.exitCode, 0u) << "no message box appeared";
     EXPECT_EQ(run.box.value("caption"), c.caption);
     EXPECT_EQ(run.box.value("text"), expand(c.text, setup.places()));
@@ -161,7 +161,7 @@ class FatalMessageOnConsole : public testing::TestWithParam<ConsoleCase> {};
 TEST_P(FatalMessageOnConsole, WritesTheErrorToStandardOutput) {
     const ConsoleCase& c = GetParam();
     LauncherSetup setup = makeSetup();
-    RunResult result = runProgram(launcherRun(setup, c.program, c.copyName, c.args), 20000);
+    RunResult result = runProgram(startedRun(setup, c.program, c.copyName, c.args), 20000);
     ASSERT_FALSE(result.timedOut) << "the launcher waited, for a message box perhaps";
     EXPECT_EQ(result.out, expand(c.out, setup.places()));
     EXPECT_EQ(result.exitCode, c.exitCode);
@@ -222,7 +222,7 @@ TEST_P(ConfigurationPath, IsNamedInTheMessage) {
     makeDirectories(setup.installation.root + "\\other");
     std::vector<std::string> args = {"-nomsgbox"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    RunResult result = runProgram(launcherRun(setup, c.program, c.copyName, args), 20000);
+    RunResult result = runProgram(startedRun(setup, c.program, c.copyName, args), 20000);
     EXPECT_EQ(result.out,
               "Error: " + configOpenMessage(expand(c.expectedPath, setup.places())) + "\n");
     EXPECT_EQ(result.exitCode, 7u);
@@ -284,8 +284,8 @@ TEST(ProcessWait, LauncherWaitsUntilTheNamedProcessHasEnded) {
     RunningProgram waitedFor(sleeper);
     ASSERT_TRUE(waitedFor.started());
 
-    ProgramRun run = launcherRun(setup, "tavi.exe", "",
-                                 {"-nomsgbox", "-pid:" + std::to_string(waitedFor.processId())});
+    ProgramRun run = startedRun(setup, "tavi.exe", "",
+                                {"-nomsgbox", "-pid:" + std::to_string(waitedFor.processId())});
     RunResult result = runProgram(run, 90000);
     EXPECT_TRUE(waitedFor.hasEnded()) << "the launcher did not wait";
     EXPECT_EQ(result.exitCode, 7u);
@@ -298,8 +298,7 @@ TEST(ProcessWait, LauncherWaitsUntilTheNamedProcessHasEnded) {
 TEST(ProcessWait, InvalidOperandsWaitForNothing) {
     LauncherSetup setup = makeSetup();
     for (const char* arg : {"-pid:", "-pid:-1", "-pid:abc"}) {
-        RunResult result =
-            runProgram(launcherRun(setup, "tavi.exe", "", {"-nomsgbox", arg}), 20000);
+        RunResult result = runProgram(startedRun(setup, "tavi.exe", "", {"-nomsgbox", arg}), 20000);
         EXPECT_EQ(result.exitCode, 7u) << arg;
         EXPECT_EQ(result.out,
                   "Error: " + configOpenMessage(setup.installation.bin + "\\tavi.conf") + "\n")
@@ -323,7 +322,7 @@ TEST_P(Redirect, CreatesItsFileInTheCurrentDirectory) {
     const RedirectCase& c = GetParam();
     LauncherSetup setup = makeSetup();
     writeFile(setup.installation.bin + "\\old.txt", "earlier output");
-    RunResult result = runProgram(launcherRun(setup, c.program, "", c.args), 20000);
+    RunResult result = runProgram(startedRun(setup, c.program, "", c.args), 20000);
     EXPECT_EQ(result.exitCode, 7u);
     // The launcher's own messages keep the stream they had.
     EXPECT_NE(result.out.find("Error: Unable to open"), std::string::npos);
@@ -361,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Redirect, NomsgboxAfterRedirectNamesTheFile) {
     LauncherSetup setup = makeSetup();
-    BoxedRun run = runAnsweringBox(launcherRun(setup, "taviw.exe", "", {"-redirect", "-nomsgbox"}));
+    BoxedRun run = runAnsweringBox(startedRun(setup, "taviw.exe", "", {"-redirect", "-nomsgbox"}));
     EXPECT_EQ(run.box.value("text"), configOpenMessage(setup.installation.bin + "\\tavi.conf"));
     EXPECT_EQ(run.result.exitCode, 7u);
     EXPECT_TRUE(fileExists(setup.installation.bin + "\\-nomsgbox"));
@@ -420,7 +419,7 @@ TEST(LongPaths, StartingDirectoryLongerThanMaxPath) {
     LauncherSetup setup = makeSetup();
     std::string dir = longDirectoryBelow(setup.installation.root, 300);
     RunResult result = runProgram(
-        launcherRun(setup, "tavi.exe", "", {"-nomsgbox", "-startingcwd:" + dir, "-conf", "x.conf"}),
+        startedRun(setup, "tavi.exe", "", {"-nomsgbox", "-startingcwd:" + dir, "-conf", "x.conf"}),
         20000);
     EXPECT_EQ(result.exitCode, 7u);
     EXPECT_EQ(result.out, "Error: " + configOpenMessage(dir + "\\x.conf") + "\n");

@@ -13,17 +13,6 @@
 
 namespace {
 
-std::string joined(const StringArray& array) {
-    std::string list;
-    for (int32_t i = 0; i < array.count; ++i)
-        list += "[" + std::string(array.data[i]) + "]";
-    return list;
-}
-
-std::string text(const char* t) {
-    return t ? std::string(t) : "<none>";
-}
-
 std::string flagsOf(const LaunchConfig& config) {
     std::string flags;
     if (config.updateMode)
@@ -89,13 +78,13 @@ TEST_P(CommandLine, LeavesTheConfigurationAsItsRulesSay) {
     CommandLineRun run;
     interpret(run, c);
     auto places = std::vector<std::pair<std::string, std::string>>{{"start", run.start}};
-    EXPECT_EQ(joined(run.config.appArgs), expand(c.appArgs, places));
+    EXPECT_EQ(bracketed(run.config.appArgs), expand(c.appArgs, places));
     EXPECT_EQ(run.config.fileArgCount, c.fileArgCount);
     EXPECT_EQ(flagsOf(run.config), c.flags);
-    EXPECT_EQ(joined(run.config.vmOptions), c.vmOptions);
-    EXPECT_EQ(text(run.config.vmName), c.vmName);
+    EXPECT_EQ(bracketed(run.config.vmOptions), c.vmOptions);
+    EXPECT_EQ(textOrNone(run.config.vmName), c.vmName);
     EXPECT_EQ(run.out, expand(c.out, places));
-    EXPECT_EQ(text(run.config.classPath.text), c.classPath);
+    EXPECT_EQ(textOrNone(run.config.classPath.text), c.classPath);
 }
 
 const char* const portNotice = "\n*** Port is 4000 ***\n*** Waiting for JPDA debugger connection\n";
@@ -232,32 +221,32 @@ TEST(CommandLine, UserDirectoryOptionSetsTheUserHome) {
     CommandLineCase c{"", {"-J-Dide.user.dir=C:\\home", "-J-Dother=1"}, "", 0, ""};
     CommandLineRun run;
     interpret(run, c);
-    EXPECT_EQ(joined(run.config.vmOptions), "[-Dide.user.dir=C:\\home][-Dother=1]");
-    EXPECT_EQ(text(run.config.userHome), "C:\\home");
+    EXPECT_EQ(bracketed(run.config.vmOptions), "[-Dide.user.dir=C:\\home][-Dother=1]");
+    EXPECT_EQ(textOrNone(run.config.userHome), "C:\\home");
 
     CommandLineRun empty;
     interpret(empty, CommandLineCase{"", {"-J-Dide.user.dir="}, "", 0, ""});
-    EXPECT_EQ(joined(empty.config.vmOptions), "[-Dide.user.dir=]");
-    EXPECT_EQ(text(empty.config.userHome), "<none>");
+    EXPECT_EQ(bracketed(empty.config.vmOptions), "[-Dide.user.dir=]");
+    EXPECT_EQ(textOrNone(empty.config.userHome), "<none>");
 }
 
 TEST(CommandLine, UnknownDirectiveWarnsAndGoesOn) {
     CommandLineRun run;
     interpret(run, CommandLineCase{"", {"--NoSuch=1", "--=x", "a"}, "", 0, ""});
     EXPECT_EQ(run.err, "WARNING: Unknown directive: NoSuch\nWARNING: Unknown directive: \n");
-    EXPECT_EQ(joined(run.config.appArgs), "[a]");
+    EXPECT_EQ(bracketed(run.config.appArgs), "[a]");
 }
 
 TEST(CommandLine, MainClassInSlashForm) {
     CommandLineRun run;
     interpret(run, CommandLineCase{"", {"-mainclass", "com.example.Main"}, "", 0, ""});
-    EXPECT_EQ(text(run.config.mainClass), "com/example/Main");
+    EXPECT_EQ(textOrNone(run.config.mainClass), "com/example/Main");
 }
 
 TEST(CommandLine, JavaHomeArgumentAppliedAgain) {
     CommandLineRun run;
     interpret(run, CommandLineCase{"", {"--SETJAVAHOME=C:/jdk/"}, "", 0, ""});
-    EXPECT_EQ(text(run.config.javaHome), "C:\\jdk");
+    EXPECT_EQ(textOrNone(run.config.javaHome), "C:\\jdk");
 }
 
 TEST(CommandLine, ThousandsOfArguments) {

@@ -146,11 +146,6 @@ TEST(ReadConfiguration, MissingFileReturnsFalseBeforeAnythingElse) {
     EXPECT_EQ(config.vmAliases.slotCount, 0);
 }
 
-std::vector<std::string> optionsOf(const LaunchConfig& config) {
-    return std::vector<std::string>(config.vmOptions.data,
-                                    config.vmOptions.data + config.vmOptions.count);
-}
-
 // The file's options, then the library path, the user directory and the
 // command line's. With PATH unset the library path is empty.
 struct OptionOrderCase {
@@ -180,7 +175,7 @@ TEST_P(OptionOrder, FollowsTheSourcesInTurn) {
     char* argv[] = {const_cast<char*>("tavi.exe"), const_cast<char*>("-J-Dcommand=1"),
                     const_cast<char*>("--AddVMOption=-Dcommand=2")};
     ASSERT_TRUE(readConfiguration(config, conf.c_str(), 3, argv, nullptr));
-    EXPECT_EQ(optionsOf(config), GetParam().expected);
+    EXPECT_EQ(entriesOf(config.vmOptions), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,7 +202,7 @@ TEST(ReadConfiguration, EmptyFileGivesTheDefaults) {
     std::string javaHomeArg = "--SetJavaHome=" + installation.jdk;
     char* argv[] = {const_cast<char*>("tavi.exe"), &javaHomeArg[0]};
     ASSERT_TRUE(readConfiguration(config, conf.c_str(), 2, argv, nullptr));
-    EXPECT_EQ(optionsOf(config),
+    EXPECT_EQ(entriesOf(config.vmOptions),
               (std::vector<std::string>{"-Djava.library.path=C:\\p", "-Dide.user.dir="}));
     EXPECT_STREQ(config.libraryPath.text, "C:\\p");
 }
@@ -223,7 +218,7 @@ TEST(ReadConfiguration, LateNativePathsReachTheLibraryPathOption) {
     char* argv[] = {const_cast<char*>("tavi.exe"), const_cast<char*>("--AddNativeCodePath=n2"),
                     const_cast<char*>("-J-Dlast=1")};
     ASSERT_TRUE(readConfiguration(config, conf.c_str(), 3, argv, nullptr));
-    EXPECT_EQ(optionsOf(config),
+    EXPECT_EQ(entriesOf(config.vmOptions),
               (std::vector<std::string>{"-Djava.library.path=C:\\p;n1;C:\\ferrant\\bin;n2",
                                         "-Dide.user.dir=", "-Dlast=1"}));
 }

@@ -13,34 +13,27 @@
 
 namespace {
 
-std::string text(const char* t) {
-    return t ? std::string(t) : "<none>";
-}
-
 std::string fieldOf(const LaunchConfig& config, const std::string& field) {
     if (field == "classPath")
-        return text(config.classPath.text);
+        return textOrNone(config.classPath.text);
     if (field == "libraryPath")
-        return text(config.libraryPath.text);
+        return textOrNone(config.libraryPath.text);
     if (field == "javaHome")
-        return text(config.javaHome);
+        return textOrNone(config.javaHome);
     if (field == "vmName")
-        return text(config.vmName);
+        return textOrNone(config.vmName);
     if (field == "mainClass")
-        return text(config.mainClass);
+        return textOrNone(config.mainClass);
     if (field == "userHome")
-        return text(config.userHome);
+        return textOrNone(config.userHome);
     if (field == "updateMainClass")
-        return text(config.updateMainClass);
+        return textOrNone(config.updateMainClass);
     if (field == "updateClassPath")
-        return text(config.updateClassPath);
+        return textOrNone(config.updateClassPath);
     if (field == "flags")
         return std::string(config.handleHelp ? "handleHelp " : "") +
                (config.noShellIntegration ? "noShellIntegration" : "");
-    std::string options;
-    for (int32_t i = 0; i < config.vmOptions.count; ++i)
-        options += "[" + std::string(config.vmOptions.data[i]) + "]";
-    return options;
+    return bracketed(config.vmOptions);
 }
 
 // Directives applied in order through their keywords; the field they change.
@@ -215,7 +208,7 @@ TEST_F(ArchiveDirectory, JarsThenZipsAfterTheClassPath) {
     applyDirective(config, AddJavaLibFile, "first.jar");
     applyDirective(config, AddJavaLibPath, dir.c_str());
     ASSERT_EQ(searchOrder(dir + "\\*.jar").size(), 3u); // the directory named like one too
-    EXPECT_EQ(text(config.classPath.text), "first.jar;" + expectedArchives(dir + "\\"));
+    EXPECT_EQ(textOrNone(config.classPath.text), "first.jar;" + expectedArchives(dir + "\\"));
 }
 
 TEST_F(ArchiveDirectory, EmptyClassPathGetsALeadingSeparator) {
@@ -225,7 +218,7 @@ TEST_F(ArchiveDirectory, EmptyClassPathGetsALeadingSeparator) {
         if (c == '\\')
             c = '/';
     applyDirective(config, AddJavaLibPath, slashed.c_str());
-    EXPECT_EQ(text(config.classPath.text), expectedArchives(dir + "\\"));
+    EXPECT_EQ(textOrNone(config.classPath.text), expectedArchives(dir + "\\"));
 }
 
 TEST_F(ArchiveDirectory, DirectoryWithoutArchivesChangesNothing) {
@@ -235,7 +228,7 @@ TEST_F(ArchiveDirectory, DirectoryWithoutArchivesChangesNothing) {
     applyDirective(config, AddJavaLibPath, (dir + "\\empty").c_str());
     applyDirective(config, AddJavaLibPath, (dir + "\\missing").c_str());
     applyDirective(config, AddJavaLibPath, "");
-    EXPECT_EQ(text(config.classPath.text), "first.jar");
+    EXPECT_EQ(textOrNone(config.classPath.text), "first.jar");
 }
 
 TEST(BuiltRoot, AddsTheClassesOfVisibleSubdirectories) {
@@ -248,9 +241,9 @@ TEST(BuiltRoot, AddsTheClassesOfVisibleSubdirectories) {
     LaunchConfig config;
     applyDirective(config, AddJavaLibFile, "first.jar");
     applyDirective(config, SetBuiltRoot, root.c_str());
-    EXPECT_EQ(text(config.classPath.text), "first.jar;" + root + "\\a\\classes");
+    EXPECT_EQ(textOrNone(config.classPath.text), "first.jar;" + root + "\\a\\classes");
     applyDirective(config, SetBuiltRoot, (root + "\\").c_str());
-    EXPECT_EQ(text(config.classPath.text),
+    EXPECT_EQ(textOrNone(config.classPath.text),
               "first.jar;" + root + "\\a\\classes;" + root + "\\a\\classes");
 }
 

@@ -28,13 +28,6 @@ void PrintTo(const ProxyCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::vector<std::string> vmOptionsOf(LaunchConfig& config) {
-    std::vector<std::string> options;
-    for (int32_t i = 0; i < config.vmOptions.count; ++i)
-        options.push_back(at(config.vmOptions, i));
-    return options;
-}
-
 // Applies the case's texts to a fresh record and checks every option added
 // and everything written to standard output.
 void checkCase(const ProxyCase& c) {
@@ -42,7 +35,7 @@ void checkCase(const ProxyCase& c) {
     resetLaunchConfig(config);
     std::string out = captureStandardOutput(freshTestDirectory() + R"(\stdout.txt)",
                                             [&] { applyProxySettings(config, c.proxy, c.bypass); });
-    EXPECT_EQ(vmOptionsOf(config), c.options);
+    EXPECT_EQ(entriesOf(config.vmOptions), c.options);
     EXPECT_EQ(out, c.out);
     freeAll(config.vmOptions);
 }
