@@ -3,6 +3,7 @@
 #include "messages.h"
 #include "process_flags.h"
 #include "resource.h"
+#include "system_library.h"
 #include "text.h"
 #include "win.h"
 
@@ -17,6 +18,30 @@ namespace {
 char javaHomeEntry[MAX_PATH] = "";
 
 const char openDialogFilter[] = "Java Executable\0java.exe\0";
+
+typedef BOOL(WINAPI* GetOpenFileNameFunction)(OPENFILENAMEA* open);
+typedef DWORD(WINAPI* CommDlgExtendedErrorFunction)();
+
+// The common dialogs serve only the Browse button; every launch that never
+// browses is spared their start-up cost. They stay loaded once loaded.
+struct CommonDialogs {
+    GetOpenFileNameFunction getOpenFileName = nullptr;
+    CommDlgExtendedErrorFunction extendedError = nullptr;
+};
+
+bool loadCommonDialogs(CommonDialogs& dialogs) {
+    static HMODULE module = nullptr;
+    if (!module) {
+        DWORD error = ERROR_SUCCESS;
+        module = loadSystemLibrary("comdlg32.dll", &error);
+    }
+    if (!module)
+        return false;
+    dialogs.getOpenFileName = libraryFunction<GetOpenFileNameFunction>(module, "GetOpenFileNameA");
+    dialogs.extendedError =
+        libraryFunction<CommDlgExtendedErrorFunction>(module, "CommDlgExtendedError");
+    return dialogs.getOpenFileName && dialogs.extendedError;
+}
 
 void readEntry(HWND dialog) {
     if (GetDlgItemTextA(dialog, IDC_JAVA_HOME_EDIT, javaHomeEntry, MAX_PATH) == 0)
@@ -62,10 +87,14 @@ void browse(HWND dialog) {
     open.nMaxFile = MAX_PATH;
     open.lpstrTitle = "Locate java.exe of J2SE to be used";
     open.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-    BOOL picked = GetOpenFileNameA(&open);
-    if (!picked && CommDlgExtendedError() == FNERR_INVALIDFILENAME) {
-        fileName[0] = '\0';
-        picked = GetOpenFileNameA(&open);
+    CommonDialogs dialogs;
+    BOOL picked = FALSE;
+    if (loadCommonDialogs(dialogs)) {
+        picked = dialogs.getOpenFileName(&open);
+        if (!picked && dialogs.extendedError() == FNERR_INVALIDFILENAME) {
+            fileName[0] = '\0';
+            picked = dialogs.getOpenFileName(&open);
+        }
     }
     if (picked)
         SetDlgItemTextA(dialog, IDC_JAVA_HOME_EDIT, fileName);

@@ -1,6 +1,7 @@
 #include "proxy.h"
 
 #include "scoped_handle.h"
+#include "system_library.h"
 #include "text.h"
 #include "win.h"
 
@@ -37,23 +38,11 @@ Failure lastError() {
     return Failure{true, GetLastError()};
 }
 
-// WinINet comes from the system directory only: a library of that name
-// beside the program or in the current directory is never loaded, and the
-// search for its own dependencies starts in the system directory too.
-// GetSystemDirectoryA reports a buffer that is too small by a length, without
-// an error code of its own.
+// WinINet comes from the system directory only.
 Failure loadWinInet(ScopedLibrary& library) {
-    char directory[MAX_PATH];
-    UINT length = GetSystemDirectoryA(directory, sizeof directory);
-    if (length == 0)
-        return lastError();
-    if (length >= sizeof directory)
-        return Failure{true, ERROR_INSUFFICIENT_BUFFER};
-    char* path = concatStrings(directory, "\\wininet.dll");
-    library.reset(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-    Failure outcome = library.valid() ? succeeded() : lastError();
-    free(path);
-    return outcome;
+    DWORD error = ERROR_SUCCESS;
+    library.reset(loadSystemLibrary("wininet.dll", &error));
+    return library.valid() ? succeeded() : Failure{true, error};
 }
 
 // Fills buffer with the process-wide proxy settings (no Internet handle).
@@ -61,9 +50,7 @@ Failure queryProxySettings(ScopedLibrary& library, char* buffer, DWORD size) {
     Failure loading = loadWinInet(library);
     if (loading.failed)
         return loading;
-    // GetProcAddress's generic result is cast through an object pointer.
-    QueryOption query = reinterpret_cast<QueryOption>(
-        reinterpret_cast<void*>(GetProcAddress(library.get(), "InternetQueryOptionA")));
+    QueryOption query = libraryFunction<QueryOption>(library.get(), "InternetQueryOptionA");
     if (!query)
         return lastError();
     DWORD length = size;

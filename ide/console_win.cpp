@@ -17,23 +17,27 @@ struct StandardStream {
     const char* mode;
 };
 
-// Points one C stream at the new console: a stream opened on the console's
-// handle takes the standard stream's place, so that every later write
-// through the standard stream reaches the console. Pointing the existing
-// descriptor elsewhere is not enough: a windowed program started without
-// standard handles has streams without a descriptor.
+// Points one standard stream at the new console, unbuffered.
 bool attachStream(const StandardStream& standard) {
-    HANDLE handle = GetStdHandle(standard.handleId);
-    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_TEXT);
-    FILE* console = descriptor < 0 ? nullptr : _fdopen(descriptor, standard.mode);
-    if (!console)
-        return false;
-    fflush(standard.stream); // what it holds still goes where it was meant to
-    *standard.stream = *console;
-    return setvbuf(standard.stream, nullptr, _IONBF, 0) == 0;
+    return moveStreamTo(standard.stream, GetStdHandle(standard.handleId), standard.mode) &&
+           setvbuf(standard.stream, nullptr, _IONBF, 0) == 0;
 }
 
 } // namespace
+
+// A stream opened on the handle takes the stream's place, so that every
+// later use of the standard stream reaches the handle. Pointing the existing
+// descriptor elsewhere is not enough: a windowed program started without
+// standard handles has streams without a descriptor.
+bool moveStreamTo(FILE* stream, void* handle, const char* mode) {
+    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_TEXT);
+    FILE* moved = descriptor < 0 ? nullptr : _fdopen(descriptor, mode);
+    if (!moved)
+        return false;
+    fflush(stream);
+    *stream = *moved;
+    return true;
+}
 
 void allocateConsole() {
     if (!AllocConsole())

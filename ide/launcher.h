@@ -3,6 +3,8 @@
 
 #include "launcher_state.h"
 
+#include <cstdio>
+
 int launcherMain(int argc, char** argv);
 
 // "-pid:" and "-startingcwd:".
@@ -17,6 +19,12 @@ void redirectOutput(const char* fileName);
 // Waits at most timeoutMs for the process to end; nothing when it cannot be
 // opened.
 void waitForProcess(long processId, unsigned long timeoutMs);
+// The wait that "-pid:" uses; a test replaces it.
+extern void (*processWaiter)(long processId, unsigned long timeoutMs);
+
+// Makes stream write to (or read from) the system handle from now on; what it
+// held so far still goes where it was meant to.
+bool moveStreamTo(FILE* stream, void* handle, const char* mode);
 
 void resolveConfigPath(LauncherState& state, const char* operand);
 char* deriveConfigPath(LauncherState& state);

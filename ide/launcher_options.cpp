@@ -59,6 +59,8 @@ bool isAsciiLetter(char c) {
 
 } // namespace
 
+void (*processWaiter)(long processId, unsigned long timeoutMs) = waitForProcess;
+
 void scanEarlyOptions(LauncherState& state, int argc, char** argv) {
     if (argc < 2)
         return;
@@ -75,7 +77,7 @@ void scanEarlyOptions(LauncherState& state, int argc, char** argv) {
         }
     }
     if (waitFor != -1)
-        waitForProcess(waitFor, 60000);
+        processWaiter(waitFor, 60000);
 }
 
 void scanLauncherOptions(LauncherState& state, int argc, char** argv) {

@@ -1,0 +1,35 @@
+// Hosting the Java VM in the launcher's own process: loading its library,
+// creating it and calling the main class's static main.
+#pragma once
+
+#include "launch_config.h"
+#include "launcher_state.h"
+
+#include <jni.h>
+
+// The entry points of a VM library, by their names in the JNI specification.
+typedef jint(JNICALL* CreateJavaVmFunction)(JavaVM** vm, void** env, void* args);
+typedef jint(JNICALL* GetDefaultJavaVmInitArgsFunction)(void* args);
+
+struct VmLibrary {
+    CreateJavaVmFunction createJavaVm = nullptr;
+    GetDefaultJavaVmInitArgsFunction getDefaultJavaVmInitArgs = nullptr;
+};
+
+// Loads the library and finds both entry points. On failure says why on
+// standard error and returns false; the library stays loaded on success.
+bool loadVmLibrary(const char* path, bool verbose, VmLibrary& library);
+
+// The JNI option array over the entries of options, which it borrows; with
+// verbose each option is written to standard output.
+JavaVMOption* buildVmOptions(const StringArray& options, bool verbose);
+
+JavaVMInitArgs vmInitArgs(JavaVMOption* options, int32_t count);
+
+// Finds the class and its main, passes appArgs in a String array and calls
+// main; returns when main has returned. Every failure ends the process.
+void callMainMethod(JNIEnv* env, const char* className, StringArray& appArgs);
+
+// Completes the VM options for the mode, starts the VM, runs main, signals
+// state.mainReturned and destroys the VM.
+void invokeMainClass(LauncherState& state, LaunchConfig& config, bool updateMode);

@@ -1,0 +1,87 @@
+#include "process_paths.h"
+
+#include "text.h"
+#include "win.h"
+
+#include <shlwapi.h>
+
+#include <cstdlib>
+
+namespace {
+
+// Windows paths are at most 32767 characters; no buffer need grow past that.
+const size_t longestPath = 32768;
+
+} // namespace
+
+// GetModuleFileNameA cuts the path to the buffer without saying so, except by
+// filling it completely; grow until the whole path fits.
+char* moduleFileName(size_t initialSize) {
+    for (size_t size = initialSize ? initialSize : 1; size <= 2 * longestPath; size *= 2) {
+        char* buffer = static_cast<char*>(malloc(size));
+        if (!buffer)
+            return nullptr;
+        DWORD length = GetModuleFileNameA(nullptr, buffer, DWORD(size));
+        if (length == 0) {
+            free(buffer);
+            return nullptr;
+        }
+        if (length < size) {
+            buffer[length] = '\0';
+            return buffer;
+        }
+        free(buffer);
+    }
+    return nullptr;
+}
+
+// GetCurrentDirectoryA returns the size it needs when the buffer is short;
+// the directory may change between two calls, so ask again a few times.
+char* currentDirectory(size_t initialSize) {
+    DWORD size = DWORD(initialSize ? initialSize : 1);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        char* buffer = static_cast<char*>(malloc(size));
+        if (!buffer)
+            return nullptr;
+        DWORD length = GetCurrentDirectoryA(size, buffer);
+        if (length > 0 && length < size)
+            return buffer;
+        free(buffer);
+        if (length == 0)
+            return nullptr;
+        size = length;
+    }
+    return nullptr;
+}
+
+bool changeDirectory(const char* path) {
+    return SetCurrentDirectoryA(path) != 0;
+}
+
+char* removeFileSpec(const char* path) {
+    char* copy = concatStrings(path);
+    if (!PathRemoveFileSpecA(copy)) {
+        free(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+// GetFullPathNameA returns the size it needs, terminator included, when the
+// buffer is short.
+char* fullPathName(const char* path) {
+    DWORD size = MAX_PATH;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        char* buffer = static_cast<char*>(malloc(size));
+        if (!buffer)
+            return nullptr;
+        DWORD length = GetFullPathNameA(path, size, buffer, nullptr);
+        if (length > 0 && length < size)
+            return buffer;
+        free(buffer);
+        if (length == 0)
+            return nullptr;
+        size = length;
+    }
+    return nullptr;
+}

@@ -1,0 +1,68 @@
+#include "jni_invocation.h"
+
+#include "process_paths.h"
+#include "text.h"
+#include "win.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The SDKs of J2SE 5.0 and later keep the C run time that jvm.dll imports in
+// jre\bin, the directory above jre\bin\<vm>\jvm.dll, where a plain load of
+// the full path never looks. That directory and the library's own join the
+// search for this one load only: a directory added with AddDllDirectory is
+// searched only by loads that ask for it, and it is removed at once. PATH
+// and the current directory are not searched. The search flags refuse a
+// relative path, so the path is made absolute first.
+HMODULE openVmLibrary(const char* path) {
+    char* full = fullPathName(path);
+    if (!full)
+        return nullptr;
+    char* ownDirectory = removeFileSpec(full);
+    char* runtimeDirectory = ownDirectory ? removeFileSpec(ownDirectory) : nullptr;
+    DLL_DIRECTORY_COOKIE cookie = nullptr;
+    if (runtimeDirectory) {
+        int length = MultiByteToWideChar(CP_ACP, 0, runtimeDirectory, -1, nullptr, 0);
+        wchar_t* wide =
+            length > 0 ? static_cast<wchar_t*>(malloc(length * sizeof(wchar_t))) : nullptr;
+        if (wide && MultiByteToWideChar(CP_ACP, 0, runtimeDirectory, -1, wide, length) > 0)
+            cookie = AddDllDirectory(wide);
+        free(wide);
+    }
+    HMODULE module = LoadLibraryExA(
+        full, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    if (cookie)
+        RemoveDllDirectory(cookie);
+    free(runtimeDirectory);
+    free(ownDirectory);
+    free(full);
+    return module;
+}
+
+// GetProcAddress's generic result is cast through an object pointer.
+template <typename Function> Function entryPoint(HMODULE module, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+} // namespace
+
+bool loadVmLibrary(const char* path, bool verbose, VmLibrary& library) {
+    if (verbose)
+        printf("JVM path is %s\n", path);
+    // The VM stays loaded until the process ends.
+    HMODULE module = openVmLibrary(path);
+    if (!module) {
+        fprintf(stderr, "Error: Error loading: %s\n", path);
+        return false;
+    }
+    library.createJavaVm = entryPoint<CreateJavaVmFunction>(module, "JNI_CreateJavaVM");
+    library.getDefaultJavaVmInitArgs =
+        entryPoint<GetDefaultJavaVmInitArgsFunction>(module, "JNI_GetDefaultJavaVMInitArgs");
+    if (!library.createJavaVm || !library.getDefaultJavaVmInitArgs) {
+        fprintf(stderr, "Error: can't find JNI interfaces in: %s\n", path);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,91 @@
+#include "compiler.h"
+
+#include "memory.h"
+
+#include <cstring>
+
+namespace {
+
+struct Entry {
+    const char* text;
+    size_t length;
+};
+
+bool isUncRoot(const char* path) {
+    return path[0] == '\\' && path[1] == '\\';
+}
+
+// How much of exeDir a rooted entry ("\tools\d.jar") keeps: the drive ("C:"),
+// or for a network directory its share ("\\server\share"), as Windows itself
+// resolves a rooted name against such a current directory.
+size_t rootLength(const char* exeDir) {
+    if (!isUncRoot(exeDir))
+        return strnlen(exeDir, 2);
+    const char* server = exeDir + 2;
+    const char* share = strchr(server, '\\');
+    if (!share)
+        return strlen(exeDir);
+    const char* shareEnd = strchr(share + 1, '\\');
+    return shareEnd ? size_t(shareEnd - exeDir) : strlen(exeDir);
+}
+
+// The part of exeDir that goes before an entry, and whether a backslash
+// separates them. Entry forms, by their first two characters:
+//   \\server\...   unchanged          X:...   unchanged (a drive)
+//   \path          exeDir's root      other   exeDir\entry
+struct Prefix {
+    size_t length;
+    bool separator;
+};
+
+Prefix prefixFor(const char* exeDir, const Entry& entry) {
+    if (entry.length >= 2 && (isUncRoot(entry.text) || entry.text[1] == ':'))
+        return Prefix{0, false};
+    if (entry.text[0] == '\\')
+        return Prefix{rootLength(exeDir), false};
+    size_t length = strlen(exeDir);
+    // A drive root ("C:\") already ends in the separator.
+    return Prefix{length, !(length > 0 && exeDir[length - 1] == '\\')};
+}
+
+template <typename Visit> void forEachEntry(const char* list, Visit visit) {
+    for (const char* start = list; *start;) {
+        size_t length = strcspn(start, ";");
+        if (length > 0)
+            visit(Entry{start, length});
+        start += length;
+        if (*start == ';')
+            ++start;
+    }
+}
+
+} // namespace
+
+// Two passes: the first sizes the result exactly, the second fills it, so the
+// cost is linear in the length of the list.
+char* absolutePathList(const LauncherState& state, const char* list) {
+    if (!list)
+        return nullptr;
+    const char* exeDir = state.exeDir;
+    size_t total = 0;
+    size_t entries = 0;
+    forEachEntry(list, [&](const Entry& entry) {
+        Prefix prefix = prefixFor(exeDir, entry);
+        total += (entries++ ? 1 : 0) + prefix.length + (prefix.separator ? 1 : 0) + entry.length;
+    });
+    char* result = static_cast<char*>(allocateMemory(total + 1));
+    char* end = result;
+    forEachEntry(list, [&](const Entry& entry) {
+        if (end != result)
+            *end++ = ';';
+        Prefix prefix = prefixFor(exeDir, entry);
+        memcpy(end, exeDir, prefix.length);
+        end += prefix.length;
+        if (prefix.separator)
+            *end++ = '\\';
+        memcpy(end, entry.text, entry.length);
+        end += entry.length;
+    });
+    *end = '\0';
+    return result;
+}

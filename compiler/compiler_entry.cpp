@@ -1,0 +1,5 @@
+#include "compiler.h"
+
+int main(int argc, char** argv) {
+    return compilerMain(argc, argv);
+}

@@ -1,0 +1,87 @@
+#include "compiler.h"
+
+#include "environment.h"
+#include "messages.h"
+#include "process_paths.h"
+#include "text.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+char emptyEntry[] = "";
+
+// Written on request only, for whoever needs to see what a build tool passed.
+const char* const argumentLogPath = "c:\\kaln_parms.log";
+
+void logArguments(int argc, char** argv) {
+    char* requested = environmentValue("DUMP_KALN_ARGS");
+    if (!requested)
+        return;
+    free(requested);
+    FILE* log = fopen(argumentLogPath, "w+");
+    if (!log)
+        return;
+    writeArgumentLog(log, argc, argv);
+    fclose(log);
+}
+
+// "-conf" and "-configure" name the configuration file, as typed: a relative
+// name is read against the launcher's directory, current while it is read.
+void scanConfOptions(LauncherState& state, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "-conf") != 0 && strcmp(argv[i], "-configure") != 0)
+            continue;
+        if (i + 1 >= argc)
+            fatalError(msgConfOperand, nullptr);
+        assignString(&state.configPath, copyReplacingChar(argv[i + 1], '/', '\\'));
+        argv[i] = emptyEntry;
+        argv[++i] = emptyEntry;
+    }
+}
+
+} // namespace
+
+void writeArgumentLog(FILE* log, int argc, char** argv) {
+    fprintf(log, "New Kaln run:\n");
+    fprintf(log, "------------\n");
+    for (int i = 0; i < argc; ++i)
+        if (argv[i])
+            fprintf(log, "arg[%d] = <%s>\n", i, argv[i]);
+}
+
+int compilerMain(int argc, char** argv) {
+    LauncherState state;
+    state.exePath = moduleFileName();
+    if (!state.exePath)
+        fatalError(msgModuleFileName, nullptr);
+    state.exeDir = removeFileSpec(state.exePath);
+    if (!state.exeDir)
+        fatalError(msgModuleFileName, nullptr);
+    state.startingDir = currentDirectory();
+    if (!state.startingDir || !changeDirectory(state.exeDir))
+        fatalError(msgCurrentDirectory, nullptr);
+
+    logArguments(argc, argv);
+    argv[0] = state.exePath;
+    scanConfOptions(state, argc, argv);
+    runCompiler(state, argc, argv);
+    return 0;
+}
+
+const char* compilerConfigPath(LauncherState& state) {
+    if (state.configPath)
+        return state.configPath;
+    size_t length = strlen(state.exePath);
+    char* lower = copyLowerCase(state.exePath);
+    bool windowedName = length > 5 && strcmp(lower + length - 5, "w.exe") == 0;
+    free(lower);
+    // The last characters go whatever they are; the extension is not looked at.
+    size_t replaced = windowedName ? 5 : 4;
+    char* stem = copyPrefix(state.exePath, length >= replaced ? length - replaced : length);
+    state.configPath = concatStrings(stem, ".conf");
+    free(stem);
+    return state.configPath;
+}
