@@ -1,12 +1,16 @@
 #include "launch_config.h"
 
+#include "allocation.h"
 #include "command_line.h"
 #include "directives.h"
 #include "environment.h"
+#include "messages.h"
 #include "proxy.h"
 #include "text.h"
 #include "vm_catalogue.h"
 
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,11 +72,14 @@ class TextModeReader {
 };
 
 // The line buffer starts at 512 bytes and doubles, so it always holds the
-// line and its terminator.
+// line and its terminator. A line the address space cannot hold ends the
+// launch as exhausted memory does.
 void storeAt(char*& line, size_t& capacity, size_t i, char c) {
     if (i + 1 >= capacity) {
+        if (capacity > SIZE_MAX / 2)
+            fatalError(msgOutOfMemory, "");
         capacity = capacity == 0 ? 512 : capacity * 2;
-        line = static_cast<char*>(realloc(line, capacity));
+        line = static_cast<char*>(reallocateMemory(line, capacity));
     }
     line[i] = c;
 }
@@ -96,14 +103,14 @@ void addFerrantHomeNativePath(LaunchConfig& config) {
 } // namespace
 
 bool forEachLine(const char* path,
-                 const std::function<void(const char* line, int lineNumber)>& handler) {
+                 const std::function<void(const char* line, LineNumber lineNumber)>& handler) {
     FILE* file = fopen(path, "rb");
     if (!file)
         return false;
     TextModeReader reader(file);
     char* line = nullptr;
     size_t capacity = 0;
-    int lineNumber = 1;
+    LineNumber lineNumber = 1;
     for (int c = reader.next(); c != EOF; c = reader.next(), ++lineNumber) {
         size_t length = 0;
         for (; c != EOF && c != '\n'; c = reader.next())
@@ -122,7 +129,7 @@ bool forEachLine(const char* path,
 // Grammar of a line, after trimming blanks, tabs, CR and LF:
 //   empty | '#' anything | keyword (blank|tab)+ value
 // A keyword alone is invalid; the value runs to the end of the line.
-void parseConfigLine(LaunchConfig& config, const char* line, int lineNumber) {
+void parseConfigLine(LaunchConfig& config, const char* line, LineNumber lineNumber) {
     char* copy = trimCharacters(line, lineBlanks);
     if (copy[0] == '\0' || copy[0] == '#') {
         free(copy);
@@ -130,7 +137,7 @@ void parseConfigLine(LaunchConfig& config, const char* line, int lineNumber) {
     }
     size_t keywordLength = strcspn(copy, " \t");
     if (copy[keywordLength] == '\0') {
-        fprintf(stderr, "[line #%d][%s] is invalid!\n", lineNumber, line);
+        fprintf(stderr, "[line #%" PRIu64 "][%s] is invalid!\n", lineNumber, line);
         free(copy);
         return;
     }
@@ -147,8 +154,9 @@ bool readConfiguration(LaunchConfig& config, const char* path, int argc, char** 
     applyDirective(config, SetJavaHome, "..\\..\\jdk");
     assignText(config.libraryPath, environmentValue("PATH"));
     assignString(&config.configPath, concatStrings(path));
-    if (!forEachLine(path,
-                     [&](const char* line, int number) { parseConfigLine(config, line, number); }))
+    if (!forEachLine(path, [&](const char* line, LineNumber number) {
+            parseConfigLine(config, line, number);
+        }))
         return false;
 
     loadVmCatalogue(config, argc, argv);

@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include "process_end.h"
 #include "process_flags.h"
 #include "user_interface.h"
 
@@ -40,5 +41,5 @@ void showHelp() {
         showMessageBox(helpText, programTitle(), BoxIcon::information);
     else if (consoleAllocated)
         writeHelp();
-    exit(0);
+    endProcess(0);
 }

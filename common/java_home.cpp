@@ -1,6 +1,7 @@
 #include "java_home.h"
 
 #include "directives.h"
+#include "process_end.h"
 #include "text.h"
 
 #include <cstdlib>
@@ -52,7 +53,7 @@ void resolveJavaHome(LaunchConfig& config) {
         if (isNullOrEmpty(candidate)) {
             assignString(&candidate, concatStrings(promptForJavaHome()));
             if (isNullOrEmpty(candidate))
-                exit(1);
+                endProcess(1);
         }
         if (javaHomeValid(candidate))
             break;
@@ -85,7 +86,7 @@ const char* findIdeJavaHome(LaunchConfig& config) {
     }
     if (!config.ideConfigPath)
         return nullptr;
-    forEachLine(config.ideConfigPath, [&](const char* line, int) {
+    forEachLine(config.ideConfigPath, [&](const char* line, LineNumber) {
         if (!ideJavaHome)
             ideJavaHome = javaHomeLineValue(line);
     });

@@ -1,8 +1,8 @@
 #include "jni_invocation.h"
 
+#include "allocation.h"
 #include "directives.h"
 #include "event.h"
-#include "memory.h"
 #include "messages.h"
 #include "text.h"
 #include "vm_catalogue.h"

@@ -33,13 +33,16 @@ struct LaunchConfig {
 
 void resetLaunchConfig(LaunchConfig& config);
 
-// Calls handler with every non-empty line of a text file and its number
-// (counting from 1, empty lines included). False when the file cannot be
-// opened. The line is valid only during the call.
-bool forEachLine(const char* path,
-                 const std::function<void(const char* line, int lineNumber)>& handler);
+// Line numbers count every line from 1; no file is too long for them.
+typedef uint64_t LineNumber;
 
-void parseConfigLine(LaunchConfig& config, const char* line, int lineNumber);
+// Calls handler with every non-empty line of a text file and its number
+// (empty lines counted too). False when the file cannot be opened. The line
+// is valid only during the call.
+bool forEachLine(const char* path,
+                 const std::function<void(const char* line, LineNumber lineNumber)>& handler);
+
+void parseConfigLine(LaunchConfig& config, const char* line, LineNumber lineNumber);
 
 // Fills the record from the configuration file, the Java runtime, the proxy
 // settings and the command line. False only when the file cannot be opened.

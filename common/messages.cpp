@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include "process_end.h"
 #include "process_flags.h"
 #include "user_interface.h"
 
@@ -36,17 +37,20 @@ void reportMessage(MessageId id, const char* arg, bool exitAfter) {
         printf(format, argument);
         printf("\n");
     } else {
+        // Without memory for the text (out of memory is one of the messages)
+        // the box shows the message without its argument.
         size_t size = strlen(format) + strlen(argument) + 1;
         char* text = static_cast<char*>(malloc(size));
-        snprintf(text, size, format, argument);
-        showMessageBox(text, programTitle(), BoxIcon::error);
+        if (text)
+            snprintf(text, size, format, argument);
+        showMessageBox(text ? text : format, programTitle(), BoxIcon::error);
         free(text);
     }
     if (!exitAfter)
         return;
     if (consoleAllocated)
         releaseConsole();
-    exit(id);
+    endProcess(id);
 }
 
 void fatalError(MessageId id, const char* arg) {

@@ -1,4 +1,5 @@
-// The running program's own path and the process's current directory.
+// The running program's own path and id, and the process's current
+// directory.
 #pragma once
 
 #include <cstddef>
@@ -18,3 +19,5 @@ char* removeFileSpec(const char* path);
 
 // The path made absolute against the current directory; none on failure.
 char* fullPathName(const char* path);
+
+unsigned long currentProcessId();

@@ -1,5 +1,6 @@
 #include "process_paths.h"
 
+#include "allocation.h"
 #include "text.h"
 #include "win.h"
 
@@ -18,9 +19,7 @@ const size_t longestPath = 32768;
 // filling it completely; grow until the whole path fits.
 char* moduleFileName(size_t initialSize) {
     for (size_t size = initialSize ? initialSize : 1; size <= 2 * longestPath; size *= 2) {
-        char* buffer = static_cast<char*>(malloc(size));
-        if (!buffer)
-            return nullptr;
+        char* buffer = static_cast<char*>(allocateMemory(size));
         DWORD length = GetModuleFileNameA(nullptr, buffer, DWORD(size));
         if (length == 0) {
             free(buffer);
@@ -40,9 +39,7 @@ char* moduleFileName(size_t initialSize) {
 char* currentDirectory(size_t initialSize) {
     DWORD size = DWORD(initialSize ? initialSize : 1);
     for (int attempt = 0; attempt < 4; ++attempt) {
-        char* buffer = static_cast<char*>(malloc(size));
-        if (!buffer)
-            return nullptr;
+        char* buffer = static_cast<char*>(allocateMemory(size));
         DWORD length = GetCurrentDirectoryA(size, buffer);
         if (length > 0 && length < size)
             return buffer;
@@ -72,9 +69,7 @@ char* removeFileSpec(const char* path) {
 char* fullPathName(const char* path) {
     DWORD size = MAX_PATH;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        char* buffer = static_cast<char*>(malloc(size));
-        if (!buffer)
-            return nullptr;
+        char* buffer = static_cast<char*>(allocateMemory(size));
         DWORD length = GetFullPathNameA(path, size, buffer, nullptr);
         if (length > 0 && length < size)
             return buffer;
@@ -84,4 +79,8 @@ char* fullPathName(const char* path) {
         size = length;
     }
     return nullptr;
+}
+
+unsigned long currentProcessId() {
+    return GetCurrentProcessId();
 }

@@ -1,5 +1,6 @@
 #include "text.h"
 
+#include "allocation.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,7 @@ char* scratchText = nullptr;
 char* numberText = nullptr;
 
 char* allocateText(size_t length) {
-    char* t = static_cast<char*>(malloc(length + 1));
+    char* t = static_cast<char*>(allocateMemory(length + 1));
     t[length] = '\0';
     return t;
 }
@@ -115,7 +116,7 @@ char* copyReplacingChar(const char* t, char a, char b) {
 
 const char* intToText(int32_t n) {
     if (!numberText)
-        numberText = static_cast<char*>(malloc(16));
+        numberText = static_cast<char*>(allocateMemory(16));
     snprintf(numberText, 16, "%ld", static_cast<long>(n));
     return numberText;
 }

@@ -1,18 +1,33 @@
 #include "text_buffer.h"
 
+#include "allocation.h"
+#include "messages.h"
 #include "text.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+// Doubling keeps the total copying linear in the final length. A size past
+// what the address space holds is memory that cannot be had.
+size_t grownCapacity(size_t capacity, size_t needed) {
+    size_t grown = capacity < 64 ? 64 : capacity;
+    while (grown < needed)
+        grown = grown <= SIZE_MAX / 2 ? grown * 2 : SIZE_MAX;
+    return grown;
+}
+
+} // namespace
+
 void appendBytes(TextBuffer& buffer, const char* bytes, size_t n) {
+    if (n >= SIZE_MAX - buffer.length)
+        fatalError(msgOutOfMemory, "");
     size_t needed = buffer.length + n + 1;
     if (needed > buffer.capacity) {
-        // Doubling keeps the total copying linear in the final length.
-        size_t grown = buffer.capacity < 64 ? 64 : buffer.capacity;
-        while (grown < needed)
-            grown *= 2;
-        buffer.text = static_cast<char*>(realloc(buffer.text, grown));
+        size_t grown = grownCapacity(buffer.capacity, needed);
+        buffer.text = static_cast<char*>(reallocateMemory(buffer.text, grown));
         buffer.capacity = grown;
     }
     memcpy(buffer.text + buffer.length, bytes, n);

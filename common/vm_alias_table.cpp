@@ -1,5 +1,6 @@
 #include "vm_alias_table.h"
 
+#include "allocation.h"
 #include "launch_config.h"
 #include "text.h"
 
@@ -16,7 +17,7 @@ void addVmAlias(LaunchConfig& config, const char* name, const char* target) {
     VmAliasTable& table = config.vmAliases;
     if (table.slotCount == 0 || table.slots[table.slotCount - 1]) {
         int32_t grown = table.slotCount + slotBlock;
-        table.slots = static_cast<char**>(realloc(table.slots, grown * sizeof(char*)));
+        table.slots = static_cast<char**>(reallocateMemory(table.slots, grown * sizeof(char*)));
         for (int32_t i = table.slotCount; i < grown; ++i)
             table.slots[i] = nullptr;
         table.slotCount = grown;

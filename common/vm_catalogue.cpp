@@ -19,7 +19,7 @@ size_t wordLength(const char* t) {
 }
 
 bool readJvmCfg(LaunchConfig& config, const char* path) {
-    return forEachLine(path, [&](const char* line, int) { parseJvmCfgLine(config, line); });
+    return forEachLine(path, [&](const char* line, LineNumber) { parseJvmCfgLine(config, line); });
 }
 
 // The pairs in table order, as (name, target).

@@ -1,5 +1,6 @@
 #include "jni_invocation.h"
 
+#include "allocation.h"
 #include "process_paths.h"
 #include "text.h"
 #include "win.h"
@@ -26,7 +27,7 @@ HMODULE openVmLibrary(const char* path) {
     if (runtimeDirectory) {
         int length = MultiByteToWideChar(CP_ACP, 0, runtimeDirectory, -1, nullptr, 0);
         wchar_t* wide =
-            length > 0 ? static_cast<wchar_t*>(malloc(length * sizeof(wchar_t))) : nullptr;
+            length > 0 ? static_cast<wchar_t*>(allocateMemory(length * sizeof(wchar_t))) : nullptr;
         if (wide && MultiByteToWideChar(CP_ACP, 0, runtimeDirectory, -1, wide, length) > 0)
             cookie = AddDllDirectory(wide);
         free(wide);

@@ -1,6 +1,6 @@
 #include "compiler.h"
 
-#include "memory.h"
+#include "allocation.h"
 
 #include <cstring>
 

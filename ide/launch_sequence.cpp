@@ -1,19 +1,87 @@
 #include "launcher.h"
 
+#include "command_lines.h"
+#include "dde_thread.h"
+#include "deferred_updates.h"
+#include "file_types.h"
 #include "jni_invocation.h"
 #include "launch_config.h"
 #include "messages.h"
+#include "process_flags.h"
+#include "process_paths.h"
+#include "text.h"
 
-// The steps of a launch that exist so far: the configuration is read in full
-// (file, Java home, jvm.cfg, proxy, command line), then the main class runs.
+#include <cstdlib>
+
+namespace {
+
+void appendOption(LaunchConfig& config, const char* a, const char* b = nullptr,
+                  const char* c = nullptr, const char* d = nullptr) {
+    append(config.vmOptions, concatStrings(a, b, c, d));
+}
+
+// The user browsed for a Java home, which is stored by now: a new run of the
+// launcher starts with it. Entry 0 goes in double quotes, every other saved
+// argument is quoted so that it arrives as it was received.
+void restartAfterBrowse() {
+    char* exePath = savedArgs[0];
+    savedArgs[0] = concatStrings("\"", exePath, "\"");
+    char** args = quotedArguments(savedArgs);
+    restartLauncher(exePath, args);
+    freeArgumentVector(args);
+    free(exePath);
+}
+
+// The IDE learns how it was started: its arguments, this process, the
+// configuration actually read and the user's directory.
+void appendStartupProperties(LaunchConfig& config, const char* configPath,
+                             const char* startingDir) {
+    for (int32_t i = 0; savedArgs && savedArgs[i]; ++i)
+        appendOption(config, "-Dide.startingArg", intToText(i), "=", savedArgs[i]);
+    freeSavedArgs();
+    appendOption(config, "-Dide.launcherProcessId=", intToText(int32_t(currentProcessId())));
+    appendOption(config, "-Dide.config_pathname=", configPath);
+    appendOption(config, "-Dide.startingcwd=", startingDir);
+}
+
+// The hand-off to a running IDE and the file types. False when a running
+// IDE took the files.
+bool integrateWithShell(LauncherState& state, LaunchConfig& config) {
+    // A launcher in update mode never hands its files over: the IDE that
+    // started it waits for it and would take them instead of the updates.
+    state.lookForInstance = !config.newInstance && config.fileArgCount > 0 && !config.updateMode;
+    startDdeThread(state);
+    if (state.lookForInstance && state.handedOff)
+        return false;
+    if (fileTypeKeyDefined())
+        appendOption(config, "-Dide.shell.fileTypeKeyDefined=true");
+    else
+        registerFileTypes(state);
+    appendOption(config, "-Dide.shell.enableFileTypeAssociation=true");
+    return true;
+}
+
+} // namespace
+
 void runLaunchSequence(LauncherState& state, int argc, char** argv) {
     LaunchConfig config;
     resetLaunchConfig(config);
     const char* configPath = deriveConfigPath(state);
     if (!readConfiguration(config, configPath, argc, argv, state.startingDir))
         fatalError(msgConfigOpen, configPath);
-    freeSavedArgs();
-    invokeMainClass(state, config, config.updateMode);
+    if (browsedForJava)
+        restartAfterBrowse();
+    appendStartupProperties(config, configPath, state.startingDir);
+
+    bool goOn = config.noShellIntegration || integrateWithShell(state, config);
+    if (goOn && config.updateMode) {
+        invokeMainClass(state, config, true);
+    } else if (goOn) {
+        if (runDeferredUpdates(state, config, argc, argv))
+            invokeMainClass(state, config, false);
+        else
+            refuseHandOffs();
+    }
     freeAll(config.appArgs);
     freeAll(config.vmOptions);
 }

@@ -37,3 +37,7 @@ void saveArgs(int argc, char** argv);
 void freeSavedArgs();
 
 void runLaunchSequence(LauncherState& state, int argc, char** argv);
+
+// Replaces the process by a new run of exePath with the vector args; returns
+// only when that failed, after saying so.
+void restartLauncher(const char* exePath, char** args);

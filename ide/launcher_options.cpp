@@ -1,5 +1,6 @@
 #include "launcher.h"
 
+#include "allocation.h"
 #include "messages.h"
 #include "process_flags.h"
 #include "text.h"
@@ -148,7 +149,7 @@ char* deriveConfigPath(LauncherState& state) {
 }
 
 void saveArgs(int argc, char** argv) {
-    savedArgs = static_cast<char**>(malloc((argc + 1) * sizeof(char*)));
+    savedArgs = static_cast<char**>(allocateMemory((size_t(argc) + 1) * sizeof(char*)));
     int saved = 0;
     for (int i = 0; i < argc; ++i)
         if (!isNullOrEmpty(argv[i]))

@@ -8,14 +8,19 @@ WINEDEBUG=-all
 WINEDLLOVERRIDES='mscoree,mshtml='
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
-if [ -f "$prefix/.tavi-ready" ]; then
+# Bumped whenever the prefix's settings below change.
+version=2
+if [ "$(cat "$prefix/.tavi-ready" 2>/dev/null)" = "$version" ]; then
   exit 0
 fi
 rm -rf "$prefix"
 mkdir -p "$prefix"
 wineboot -i </dev/null >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+# A program that crashes ends at once instead of waiting in the debugger.
+wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
+  </dev/null >/dev/null 2>&1 || true
 # The first program in a new prefix is slow and chatty; get it over with.
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 wineserver -w
-touch "$prefix/.tavi-ready"
+echo "$version" >"$prefix/.tavi-ready"

@@ -169,11 +169,12 @@ TEST(ProxyDiscoveryLibrary, IgnoresAWinInetBesideTheLauncher) {
     ASSERT_TRUE(writeSettings({1, "ftp=ftp.example.com:21 socks=socks.example.com:1080", ""}));
     Installation installation = makeInstallation();
     ASSERT_TRUE(writeFile(installation.bin + R"(\taviproxy.conf)",
-                          "SetJavaHome " + installation.jdk + "\n"));
+                          "SetJavaHome " + installation.jdk + "\nSetJavaVM client\n"));
     ASSERT_TRUE(
         copyFile(binDirectory() + R"(\icon_probe.dll)", installation.bin + R"(\wininet.dll)"));
     ProgramRun run;
     run.program = installLauncher(installation, "tavi.exe", launcher);
+    run.args = {quietShell};
     run.workDir = installation.bin;
     RunResult result = runProgram(run);
     EXPECT_EQ(result.out, "Could not find http proxy\n");

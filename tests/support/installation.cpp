@@ -2,12 +2,41 @@
 
 #include "test_support.h"
 
-void makeFixtureSdk(const std::string& dir, const FixtureSdk& sdk) {
+#include <gtest/gtest.h>
+
+namespace {
+
+// A fixture without its VM would let a launcher test fail for the wrong reason.
+void installStandin(const std::string& from, const std::string& to) {
+    if (!copyFile(standinDirectory() + "\\" + from, to))
+        ADD_FAILURE() << "cannot copy the stand-in VM's " << from << " from " << standinDirectory()
+                      << " (build the target standin_vm)";
+}
+
+std::string parentOf(const std::string& path) {
+    return path.substr(0, path.find_last_of('\\'));
+}
+
+} // namespace
+
+std::string standinDirectory() {
+    return binDirectory() + "\\standin";
+}
+
+void makeFixtureSdk(const std::string& dir, const FixtureSdk& sdk, const std::string& record) {
     writeFile(dir + "\\jre\\bin\\java.exe", "MZ");
     writeFile(dir + (sdk.i386Cfg ? "\\jre\\lib\\i386\\jvm.cfg" : "\\jre\\lib\\jvm.cfg"),
               sdk.jvmCfg);
-    for (const std::string& vm : sdk.vmDirectories)
-        writeFile(dir + "\\jre\\bin\\" + vm + "\\jvm.dll", "MZ");
+    std::string ini =
+        "record=" + (record.empty() ? parentOf(dir) + "\\vm-record.txt" : record) + "\r\n";
+    for (const std::string& vm : sdk.vmDirectories) {
+        std::string vmDir = dir + "\\jre\\bin\\" + vm;
+        makeDirectories(vmDir);
+        installStandin(sdk.dependentVm ? "jvm-dependent.dll" : "jvm.dll", vmDir + "\\jvm.dll");
+        writeFile(vmDir + "\\standin.ini", ini + sdk.settings);
+    }
+    if (sdk.dependentVm)
+        installStandin("jre-bin\\standin_runtime.dll", dir + "\\jre\\bin\\standin_runtime.dll");
     writeFile(dir + "\\lib\\tools.jar", "PK");
 }
 
@@ -16,17 +45,21 @@ Installation makeInstallation(const FixtureSdk& sdk) {
     installation.root = freshTestDirectory();
     installation.bin = installation.root + "\\bin";
     installation.jdk = installation.root + "\\jdk";
+    installation.record = installation.root + "\\vm-record.txt";
     makeDirectories(installation.bin);
-    makeFixtureSdk(installation.jdk, sdk);
+    makeFixtureSdk(installation.jdk, sdk, installation.record);
     return installation;
 }
+
+const char* const quietShell = "-J-Dno.shell.integration=true";
 
 ProgramRun launcherRun(const Installation& installation, const std::string& program,
                        const std::vector<std::string>& args, const std::string& name) {
     ProgramRun run;
     run.program = installLauncher(installation, program, name);
     run.workDir = installation.root;
-    run.args = args;
+    run.args = {quietShell};
+    run.args.insert(run.args.end(), args.begin(), args.end());
     return run;
 }
 

@@ -8,16 +8,29 @@
 struct FixtureSdk {
     std::string jvmCfg = "-client KNOWN\n"; // its text
     bool i386Cfg = true;                    // jre\lib\i386\jvm.cfg, else jre\lib\jvm.cfg
-    std::vector<std::string> vmDirectories = {"client"}; // each gets a jvm.dll
+    // Each gets the stand-in VM as jvm.dll, with a standin.ini beside it.
+    std::vector<std::string> vmDirectories = {"client"};
+    std::string settings; // more standin.ini lines, "key=value\n" each
+    // jvm-dependent.dll as each jvm.dll, and standin_runtime.dll in jre\bin
+    // (found only when the launcher makes jre\bin a DLL directory).
+    bool dependentVm = false;
 };
 
-// dir\jre\bin\java.exe, the jvm.cfg, jre\bin\<vm>\jvm.dll and lib\tools.jar.
-void makeFixtureSdk(const std::string& dir, const FixtureSdk& sdk = FixtureSdk());
+// The test bench's builds of the stand-in VM: jvm.dll, jvm-dependent.dll,
+// jre-bin\standin_runtime.dll, decoy\standin_runtime.dll, standin_driver.exe.
+std::string standinDirectory();
+
+// dir\jre\bin\java.exe, the jvm.cfg, jre\bin\<vm>\jvm.dll and lib\tools.jar. The
+// stand-in VMs append their record to record; by default vm-record.txt in
+// dir's parent (the installation's record for its jdk).
+void makeFixtureSdk(const std::string& dir, const FixtureSdk& sdk = FixtureSdk(),
+                    const std::string& record = "");
 
 struct Installation {
-    std::string root; // the test's directory
-    std::string bin;  // root\bin
-    std::string jdk;  // root\jdk, a valid Java home
+    std::string root;   // the test's directory
+    std::string bin;    // root\bin
+    std::string jdk;    // root\jdk, a valid Java home
+    std::string record; // root\vm-record.txt, the stand-in VM's record (vm_record.h)
 };
 
 // A fresh test directory with bin and a fixture SDK in jdk.
@@ -30,6 +43,13 @@ std::string installLauncher(const Installation& installation, const std::string&
 
 struct ProgramRun;
 
-// A run of that copy, started from the installation's root.
+// The first argument of every launcher run below: launchers in the shared
+// prefix run without shell integration, so that none hands its files to
+// another test's IDE or registers file types there. The tests of the shell
+// integration run their launchers in a prefix of their own.
+extern const char* const quietShell;
+
+// A run of that copy, started from the installation's root, with quietShell
+// before the arguments.
 ProgramRun launcherRun(const Installation& installation, const std::string& program,
                        const std::vector<std::string>& args, const std::string& name = "");

@@ -9,6 +9,7 @@
 //   winprobe opendialog <pid> [timeout=<ms>] <action>...
 //       read | file=<path> | open | cancel      (open: the name as it stands)
 //   winprobe sleep <ms>
+//   winprobe args <argument>...       one "arg=<argument>" fact per argument
 //
 // Output is one "key=value" line per fact; values escape '\' as "\\", line
 // feeds as "\n" and carriage returns as "\r". Exit code 0 on success, 2 when
@@ -484,6 +485,11 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     if (argc >= 3 && strcmp(argv[1], "sleep") == 0) {
         Sleep(strtoul(argv[2], nullptr, 10));
+        return 0;
+    }
+    if (argc >= 2 && strcmp(argv[1], "args") == 0) {
+        for (int i = 2; i < argc; ++i)
+            fact("arg", argv[i]);
         return 0;
     }
     if (argc < 3) {

@@ -30,8 +30,15 @@ Configured configured(const std::string& extraLines = "") {
     Configured setup;
     setup.installation = makeInstallation();
     setup.conf = setup.installation.bin + "\\tavi.conf";
-    writeFile(setup.conf, "SetJavaHome " + setup.installation.jdk + "\r\n" + extraLines);
+    writeFile(setup.conf,
+              "SetJavaHome " + setup.installation.jdk + "\r\nSetJavaVM client\r\n" + extraLines);
     return setup;
+}
+
+// With -verbose, what the launcher writes before the VM's options.
+std::string beforeVmOptions(const std::string& out) {
+    size_t vmLines = out.find("JNI Option: ");
+    return vmLines == std::string::npos ? out : out.substr(0, vmLines);
 }
 
 struct ConsoleHelpCase {
@@ -114,11 +121,11 @@ TEST(ConfigurationReports, BadLinesAreReportedAndTheLaunchGoesOn) {
     Configured setup = configured("\r\nSetJavaVM\r\n  AddVMOption\r\nNoSuchDirective value\r\n");
     RunResult result = runProgram(
         launcherRun(setup.installation, "tavi.exe", {"--Bogus=1", "-verbose", "x.txt"}), 20000);
-    EXPECT_EQ(result.err, "[line #3][SetJavaVM] is invalid!\n"
-                          "[line #4][  AddVMOption] is invalid!\n"
+    EXPECT_EQ(result.err, "[line #4][SetJavaVM] is invalid!\n"
+                          "[line #5][  AddVMOption] is invalid!\n"
                           "WARNING: Unknown directive: NoSuchDirective\n"
                           "WARNING: Unknown directive: Bogus\n");
-    EXPECT_EQ(result.out, "Added app cmd line arg: x.txt\n");
+    EXPECT_EQ(beforeVmOptions(result.out), "Added app cmd line arg: x.txt\n");
     EXPECT_EQ(result.exitCode, 0u);
 }
 
@@ -129,8 +136,8 @@ TEST(ConfigurationReports, RelativeArgumentsResolveAgainstTheStartingDirectory) 
         launcherRun(setup.installation, "tavi.exe", {"-verbose", "Main.java", "Other.java"});
     run.workDir = setup.installation.root + "\\work";
     RunResult result = runProgram(run, 20000);
-    EXPECT_EQ(result.out, "Added sanitized app cmd line arg: " + run.workDir +
-                              "\\Main.java\nAdded app cmd line arg: Other.java\n");
+    EXPECT_EQ(beforeVmOptions(result.out), "Added sanitized app cmd line arg: " + run.workDir +
+                                               "\\Main.java\nAdded app cmd line arg: Other.java\n");
     EXPECT_EQ(result.exitCode, 0u);
 }
 
@@ -165,7 +172,7 @@ TEST(ConfigurationReports, ThousandsOfArguments) {
     }
     RunResult result = runProgram(launcherRun(setup.installation, "tavi.exe", args), 60000);
     EXPECT_EQ(result.exitCode, 0u);
-    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(beforeVmOptions(result.out), expected);
 }
 
 // Started from the shell, the windowed launcher has no standard handles;

@@ -123,6 +123,7 @@ std::unique_ptr<PromptingLauncher> startPromptingLauncher(const std::string& pro
     writeFile(launcher->configPath, configText(launcher->installation.root + "\\no-sdk"));
     ProgramRun run;
     run.program = path;
+    run.args = {quietShell};
     launcher->program = std::make_unique<RunningProgram>(run);
     return launcher;
 }
@@ -394,7 +395,8 @@ void makeBrowseFixtures(const std::string& root) {
     writeFile(root + "\\sdk\\bin\\javaw.exe", "MZ");
     writeFile(root + "\\sdk\\bin\\readme.txt", "");
     writeFile(root + "\\sdk\\jre\\java.exe.txt", "");
-    writeFile(root + "\\apps\\jre\\bin\\java.exe", "MZ");
+    // A stand-alone runtime: its java.exe is what the prompt tests for.
+    makeFixtureSdk(root + "\\apps");
 }
 
 struct ProposalCase {

@@ -49,14 +49,18 @@ TEST(JavaRuntime, UnrecognisedJvmCfgEntryEndsTheLaunch) {
     EXPECT_EQ(run.result.exitCode, 14u);
 }
 
-TEST(JavaRuntime, MissingJvmCfgIsOnlyAWarning) {
+// Without jvm.cfg the launch goes on with no VM to choose from.
+TEST(JavaRuntime, MissingJvmCfgIsAWarningThenNoVmIsFound) {
     Installation installation = makeInstallation();
     DeleteFileA((installation.jdk + "\\jre\\lib\\i386\\jvm.cfg").c_str());
     writeFile(installation.bin + "\\tavi.conf", "SetJavaHome " + installation.jdk + "\r\n");
-    RunResult result = runProgram(launcherRun(installation, "tavi.exe", {}), 20000);
-    EXPECT_EQ(result.err, "WARNING: Could not find jvm.cfg! in '" + installation.jdk +
-                              "\\jre\\lib\\jvm.cfg'\n");
-    EXPECT_EQ(result.exitCode, 0u);
+    RunResult result = runProgram(launcherRun(installation, "tavi.exe", {"-nomsgbox"}), 20000);
+    const std::string& jdk = installation.jdk;
+    EXPECT_EQ(result.err, "WARNING: Could not find jvm.cfg! in '" + jdk + "\\jre\\lib\\jvm.cfg'\n" +
+                              "WARNING: Cannot find default VM \"fvm\" at " + jdk + "\n" +
+                              "ERROR: Cannot find VM at: " + jdk + "\nAborting!\n");
+    EXPECT_EQ(result.out.substr(0, 45), "Error: Unable to find a Java Virtual Machine.");
+    EXPECT_EQ(result.exitCode, 2u);
 }
 
 } // namespace

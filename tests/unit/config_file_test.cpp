@@ -64,15 +64,15 @@ TEST(ForEachLine, ReadsALineOfTenMegabytes) {
     std::string line(10 * 1024 * 1024, 'v');
     ASSERT_TRUE(writeFile(path, "AddVMOption " + line + "\r\nSetJavaVM client\r\n"));
     std::vector<size_t> lengths;
-    EXPECT_TRUE(
-        forEachLine(path.c_str(), [&](const char* text, int) { lengths.push_back(strlen(text)); }));
+    EXPECT_TRUE(forEachLine(
+        path.c_str(), [&](const char* text, LineNumber) { lengths.push_back(strlen(text)); }));
     EXPECT_EQ(lengths, (std::vector<size_t>{line.size() + 12, 16}));
 }
 
 TEST(ForEachLine, FailsForWhatCannotBeOpened) {
     std::string dir = freshTestDirectory();
-    EXPECT_FALSE(forEachLine((dir + "\\missing.conf").c_str(), [](const char*, int) {}));
-    EXPECT_FALSE(forEachLine(dir.c_str(), [](const char*, int) {}));
+    EXPECT_FALSE(forEachLine((dir + "\\missing.conf").c_str(), [](const char*, LineNumber) {}));
+    EXPECT_FALSE(forEachLine(dir.c_str(), [](const char*, LineNumber) {}));
 }
 
 // One line of the file: what it reports on standard error and the VM name it

@@ -1,0 +1,7 @@
+#include "process_end.h"
+
+#include <cstdlib>
+
+void endProcess(int exitCode) {
+    exit(exitCode);
+}

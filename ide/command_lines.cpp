@@ -1,0 +1,70 @@
+#include "command_lines.h"
+
+#include "allocation.h"
+#include "text.h"
+#include "text_buffer.h"
+
+#include <cstdlib>
+#include <cstring>
+
+// The C run time splits a command line at blanks and tabs outside double
+// quotes. Backslashes are literal unless they precede a double quote: 2n of
+// them and a quote give n and open or close a quoted part, 2n+1 and a quote
+// give n and a literal quote. So an argument that is empty or holds a blank,
+// a tab or a quote goes in quotes, with the backslashes before each quote
+// and before the closing quote doubled.
+char* quoteArgument(const char* argument) {
+    if (*argument && !strpbrk(argument, " \t\n\v\""))
+        return concatStrings(argument);
+    TextBuffer quoted;
+    appendText(quoted, "\"");
+    size_t backslashes = 0;
+    for (const char* p = argument; *p; ++p) {
+        if (*p == '\\') {
+            ++backslashes;
+            continue;
+        }
+        size_t escapes = *p == '"' ? backslashes * 2 + 1 : backslashes;
+        for (size_t i = 0; i < escapes; ++i)
+            appendText(quoted, "\\");
+        appendBytes(quoted, p, 1);
+        backslashes = 0;
+    }
+    for (size_t i = 0; i < backslashes * 2; ++i)
+        appendText(quoted, "\\");
+    appendText(quoted, "\"");
+    return takeText(quoted);
+}
+
+char** quotedArguments(char** args) {
+    size_t count = 0;
+    while (args[count])
+        ++count;
+    char** quoted = static_cast<char**>(allocateMemory((count + 1) * sizeof(char*)));
+    for (size_t i = 0; i < count; ++i)
+        quoted[i] = i == 0 ? concatStrings(args[0]) : quoteArgument(args[i]);
+    quoted[count] = nullptr;
+    return quoted;
+}
+
+void freeArgumentVector(char** args) {
+    for (char** entry = args; *entry; ++entry)
+        free(*entry);
+    free(args);
+}
+
+char* updateCommandLine(int argc, char** argv, const char* updateMainClass) {
+    TextBuffer line;
+    appendText(line, "\"");
+    appendText(line, argv[0]);
+    appendText(line, "\" ");
+    for (int i = 1; i < argc; ++i) {
+        char* quoted = quoteArgument(argv[i]);
+        appendText(line, quoted);
+        appendText(line, " ");
+        free(quoted);
+    }
+    appendText(line, "-update --SetMainClass=");
+    appendText(line, updateMainClass);
+    return takeText(line);
+}

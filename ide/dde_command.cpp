@@ -1,0 +1,26 @@
+#include "dde_command.h"
+
+#include <cstdio>
+#include <cstring>
+
+size_t openCommandSize(const char* fullPath) {
+    return strlen(fullPath) + 16;
+}
+
+void writeOpenCommand(char* block, const char* fullPath) {
+    snprintf(block, openCommandSize(fullPath), "Open(\"%s\")", fullPath);
+}
+
+size_t commandLength(const char* block, size_t size) {
+    const void* end = memchr(block, '\0', size);
+    return end ? size_t(static_cast<const char*>(end) - block) : size;
+}
+
+bool takeCommand(const char* block, size_t size, char* buffer) {
+    size_t length = commandLength(block, size);
+    if (length >= commandLimit)
+        return false;
+    memcpy(buffer, block, length);
+    buffer[length] = '\0';
+    return true;
+}

@@ -1,0 +1,22 @@
+// The command text that crosses between two IDE launchers over DDE.
+#pragma once
+
+#include <cstddef>
+
+// Commands of this many characters or more are refused.
+const size_t commandLimit = 520;
+
+// The size of the block that carries the command for a full path: the
+// path's length and 16.
+size_t openCommandSize(const char* fullPath);
+
+// Writes "Open(\"<full path>\")" into a block of openCommandSize bytes.
+void writeOpenCommand(char* block, const char* fullPath);
+
+// The command's length in a block of size bytes: up to its first NUL, or the
+// whole block when another process left none there.
+size_t commandLength(const char* block, size_t size);
+
+// Copies the command into buffer (commandLimit bytes), terminated. False,
+// with nothing copied, when it has commandLimit characters or more.
+bool takeCommand(const char* block, size_t size, char* buffer);

@@ -1,0 +1,328 @@
+#include "dde_thread.h"
+
+#include "dde_command.h"
+#include "event.h"
+#include "process_paths.h"
+#include "win.h"
+
+#include <dde.h>
+#include <jni.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The instance window's class name is the DDE application name.
+const char* const applicationName = "taviW";
+const char* const topicName = "System";
+const char* const conversationClass = "TaviDDEServerWindow";
+const UINT searchMessage = WM_USER + 1;
+const UINT searchTimeoutMs = 3000;
+const UINT closingTimeoutMs = 3000;
+const WORD commandTaken = 0x8000; // DDEACK with fAck set
+const WORD commandRefused = 0x0000;
+
+// Used by the DDE thread alone.
+bool searchInProgress = false;
+HWND handOffPartner = nullptr;
+ATOM searchApplication = 0;
+ATOM searchTopic = 0;
+JNIEnv* attachedEnv = nullptr;
+
+// Signalled by the main thread when no VM will run in this process.
+HANDLE noVmEvent = nullptr;
+volatile LONG refusing = 0;
+
+LauncherState& stateOf(HWND window) {
+    return *reinterpret_cast<LauncherState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+bool matches(ATOM asked, ATOM ours) {
+    return asked == 0 || asked == ours;
+}
+
+// ---------------------------------------------------------------------------
+// The client side: the search and the hand-off.
+
+void postCommand(HWND window, const char* fullPath) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, openCommandSize(fullPath));
+    if (!block)
+        return;
+    char* text = static_cast<char*>(GlobalLock(block));
+    if (!text) {
+        GlobalFree(block);
+        return;
+    }
+    writeOpenCommand(text, fullPath);
+    GlobalUnlock(block);
+    LPARAM packed = PackDDElParam(WM_DDE_EXECUTE, 0, reinterpret_cast<UINT_PTR>(block));
+    if (!PostMessageA(handOffPartner, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(window), packed)) {
+        GlobalFree(block);
+        FreeDDElParam(WM_DDE_EXECUTE, packed);
+    }
+}
+
+// One command per file argument, made absolute against the directory the
+// user started from. Options and emptied launcher options are not files.
+void handOff(HWND window, HWND partner) {
+    LauncherState& state = stateOf(window);
+    state.handedOff = true;
+    handOffPartner = partner;
+    changeDirectory(state.startingDir);
+    for (int i = 1; i < state.argc; ++i) {
+        const char* arg = state.argv[i];
+        if (arg[0] == '\0' || arg[0] == '-')
+            continue;
+        char* fullPath = fullPathName(arg);
+        if (!fullPath)
+            continue;
+        postCommand(window, fullPath);
+        SetForegroundWindow(handOffPartner);
+        free(fullPath);
+    }
+    changeDirectory(state.exeDir);
+    // The partner answers the terminate; the timer ends a partner that does not.
+    if (PostMessageA(handOffPartner, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window), 0))
+        SetTimer(window, 0, closingTimeoutMs, nullptr);
+    else
+        DestroyWindow(window);
+}
+
+// The first running launcher that answers gets the files; later ones are
+// sent away.
+void acknowledgeInitiate(HWND window, HWND server, LPARAM lParam) {
+    ATOM application = LOWORD(lParam);
+    ATOM topic = HIWORD(lParam);
+    if (stateOf(window).handedOff)
+        PostMessageA(server, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window), 0);
+    else if (matches(application, searchApplication) && matches(topic, searchTopic))
+        handOff(window, server);
+    // The answering launcher added these atoms for us.
+    GlobalDeleteAtom(application);
+    GlobalDeleteAtom(topic);
+}
+
+// The command's block comes back with its acknowledgement.
+void acknowledgeCommand(LPARAM lParam) {
+    UINT_PTR status = 0;
+    UINT_PTR block = 0;
+    if (!UnpackDDElParam(WM_DDE_ACK, lParam, &status, &block))
+        return;
+    GlobalFree(reinterpret_cast<HGLOBAL>(block));
+    FreeDDElParam(WM_DDE_ACK, lParam);
+}
+
+// Every top-level window gets the initiate, each at most 3000 ms, hung ones
+// skipped; running launchers answer during the broadcast.
+void search(HWND window) {
+    searchApplication = GlobalAddAtomA(applicationName);
+    searchTopic = GlobalAddAtomA(topicName);
+    searchInProgress = true;
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(HWND_BROADCAST, WM_DDE_INITIATE, reinterpret_cast<WPARAM>(window),
+                        MAKELPARAM(searchApplication, searchTopic), SMTO_ABORTIFHUNG,
+                        searchTimeoutMs, &ignored);
+    searchInProgress = false;
+    GlobalDeleteAtom(searchApplication);
+    GlobalDeleteAtom(searchTopic);
+    if (!stateOf(window).handedOff)
+        signalEvent(stateOf(window).searchDone);
+}
+
+// ---------------------------------------------------------------------------
+// The service side.
+
+// A launcher that has handed off, or that will run no VM, would hold another
+// launcher's commands for ever: it accepts no conversation.
+void acceptInitiate(HWND window, HWND client, LPARAM lParam) {
+    LauncherState& state = stateOf(window);
+    if (searchInProgress || client == window || state.handedOff || refusing)
+        return;
+    ATOM application = GlobalAddAtomA(applicationName);
+    ATOM topic = GlobalAddAtomA(topicName);
+    HWND conversation = nullptr;
+    if (matches(LOWORD(lParam), application) && matches(HIWORD(lParam), topic))
+        conversation = CreateWindowExA(0, conversationClass, nullptr, WS_CHILD, 0, 0, 0, 0, window,
+                                       nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!conversation) {
+        GlobalDeleteAtom(application);
+        GlobalDeleteAtom(topic);
+        return;
+    }
+    SetWindowLongPtrA(conversation, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+    // The atoms pass to the client with the acknowledgement.
+    SendMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(conversation),
+                 MAKELPARAM(application, topic));
+}
+
+// Waits until main has returned, then passes the command to the IDE's shell
+// integration on this thread, attached to the VM once and for good. False
+// when no VM will come.
+bool runJavaCommand(LauncherState& state, const char* command) {
+    HANDLE events[2] = {state.mainReturned, noVmEvent};
+    if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0)
+        return !refusing;
+    if (!attachedEnv) {
+        void* env = nullptr;
+        if (state.javaVm->AttachCurrentThread(&env, nullptr) != 0)
+            return true;
+        attachedEnv = static_cast<JNIEnv*>(env);
+    }
+    JNIEnv* env = attachedEnv;
+    jclass shell = env->FindClass("ferrant/ideimpl/shell/ShellIntegration");
+    if (!shell) {
+        fprintf(stderr, "ERROR: Can't find ferrant.ideimpl.shell.ShellIntegration\n");
+    } else {
+        jmethodID runCommand = env->GetStaticMethodID(shell, "runCommand", "(Ljava/lang/String;)V");
+        if (!runCommand) {
+            fprintf(stderr, "ERROR: Can't find runCommand method\n");
+        } else {
+            // The bytes go as they are; the IDE interprets the command.
+            jstring text = env->NewStringUTF(command);
+            if (text) {
+                env->CallStaticVoidMethod(shell, runCommand, text);
+                env->DeleteLocalRef(text);
+            }
+        }
+        env->DeleteLocalRef(shell);
+    }
+    // A pending exception would spoil the next command's calls.
+    if (env->ExceptionCheck())
+        env->ExceptionClear();
+    return true;
+}
+
+void acknowledge(HWND conversation, HWND client, LPARAM lParam, WORD status, HGLOBAL block) {
+    LPARAM ack = ReuseDDElParam(lParam, WM_DDE_EXECUTE, WM_DDE_ACK, status,
+                                reinterpret_cast<UINT_PTR>(block));
+    if (!PostMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(conversation), ack)) {
+        GlobalFree(block);
+        FreeDDElParam(WM_DDE_ACK, ack);
+    }
+}
+
+// The block may come from any process: the command is read within the
+// block's own size, never past it.
+LRESULT executeCommand(HWND conversation, HWND client, LPARAM lParam) {
+    UINT_PTR unused = 0;
+    UINT_PTR handle = 0;
+    UnpackDDElParam(WM_DDE_EXECUTE, lParam, &unused, &handle);
+    HGLOBAL block = reinterpret_cast<HGLOBAL>(handle);
+    const char* text = static_cast<const char*>(GlobalLock(block));
+    char command[commandLimit];
+    bool taken = text && takeCommand(text, GlobalSize(block), command);
+    if (text)
+        GlobalUnlock(block);
+    if (!taken) {
+        acknowledge(conversation, client, lParam, commandRefused, block);
+        return DefWindowProcA(conversation, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(client),
+                              lParam);
+    }
+    bool ran = runJavaCommand(stateOf(conversation), command);
+    acknowledge(conversation, client, lParam, ran ? commandTaken : commandRefused, block);
+    return 0;
+}
+
+LRESULT CALLBACK conversationWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_DDE_EXECUTE:
+        return executeCommand(window, reinterpret_cast<HWND>(wParam), lParam);
+    case WM_DDE_TERMINATE:
+        PostMessageA(reinterpret_cast<HWND>(wParam), WM_DDE_TERMINATE,
+                     reinterpret_cast<WPARAM>(window), 0);
+        DestroyWindow(window);
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK instanceWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case searchMessage:
+        search(window);
+        break;
+    case WM_DDE_ACK:
+        if (searchInProgress)
+            acknowledgeInitiate(window, reinterpret_cast<HWND>(wParam), lParam);
+        else
+            acknowledgeCommand(lParam);
+        return 0;
+    case WM_DDE_INITIATE:
+        acceptInitiate(window, reinterpret_cast<HWND>(wParam), lParam);
+        return 0;
+    case WM_DDE_TERMINATE:
+        if (reinterpret_cast<HWND>(wParam) == handOffPartner)
+            DestroyWindow(window);
+        return 0;
+    case WM_TIMER:
+        DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool registerClass(const char* name, WNDPROC procedure) {
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = name;
+    return RegisterClassExA(&windowClass) != 0;
+}
+
+HWND createInstanceWindow(LauncherState& state) {
+    if (!registerClass(applicationName, instanceWindowProc) ||
+        !registerClass(conversationClass, conversationWindowProc))
+        return nullptr;
+    HWND window = CreateWindowExA(0, applicationName, "Tavrin DDE Window", WS_OVERLAPPEDWINDOW,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (window)
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+    return window;
+}
+
+// The thread owns every DDE window of the process and runs their messages.
+// Without its windows it cannot search or serve; the launch goes on without.
+DWORD WINAPI ddeThreadMain(void* parameter) {
+    LauncherState& state = *static_cast<LauncherState*>(parameter);
+    HWND window = createInstanceWindow(state);
+    if (!window) {
+        signalEvent(state.searchDone);
+        return 0;
+    }
+    if (state.lookForInstance)
+        SendMessageA(window, searchMessage, 0, 0);
+    MSG message = {};
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    if (state.handedOff)
+        signalEvent(state.searchDone);
+    return DWORD(message.wParam);
+}
+
+} // namespace
+
+void startDdeThread(LauncherState& state) {
+    noVmEvent = createManualResetEvent();
+    HANDLE thread = CreateThread(nullptr, 0, ddeThreadMain, &state, 0, nullptr);
+    // Without the thread there is no search to wait for.
+    if (!thread)
+        return;
+    CloseHandle(thread);
+    if (state.lookForInstance)
+        WaitForSingleObject(state.searchDone, INFINITE);
+}
+
+void refuseHandOffs() {
+    InterlockedExchange(&refusing, 1);
+    if (noVmEvent)
+        signalEvent(noVmEvent);
+}

@@ -1,0 +1,34 @@
+#include "file_types.h"
+
+#include "scoped_handle.h"
+#include "win.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The shell expands REG_EXPAND_SZ values; the length counts the terminator.
+void writeOpenCommand(HKEY root, const char* path, const char* command) {
+    ScopedKey key;
+    if (RegCreateKeyA(root, path, key.receive()) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(key.get(), nullptr, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(command),
+                   DWORD(strlen(command) + 1));
+}
+
+} // namespace
+
+bool fileTypeKeyDefined() {
+    ScopedKey key;
+    return RegOpenKeyA(HKEY_CLASSES_ROOT, "Tavrin.javaFile", key.receive()) == ERROR_SUCCESS;
+}
+
+void registerFileTypes(const LauncherState& state) {
+    char* command = fileTypeOpenCommand(state.exePath);
+    for (const char* path : fileTypeKeys) {
+        writeOpenCommand(HKEY_LOCAL_MACHINE, path, command);
+        writeOpenCommand(HKEY_CLASSES_ROOT, path + classesPrefixLength, command);
+    }
+    free(command);
+}

@@ -1,0 +1,16 @@
+#include "launcher.h"
+
+#include <process.h>
+
+#include <cerrno>
+#include <cstdio>
+
+// _execv starts the new process with the entries joined by blanks and ends
+// this one with exit code 0; it returns only when the start failed. What the
+// streams hold is written first, since the process ends without flushing.
+void restartLauncher(const char* exePath, char** args) {
+    fflush(stdout);
+    fflush(stderr);
+    _execv(exePath, args);
+    fprintf(stderr, "_execv() failed, err=%d", errno);
+}

@@ -1,0 +1,47 @@
+// The DDE command block at the serving side. The input is the block another
+// process left, its size the input's: takeCommand must read within it, copy
+// exactly the command (up to its first NUL, or the whole block) and refuse
+// one of commandLimit characters or more. Then the writing side: the input
+// up to its first NUL as a full path through writeOpenCommand.
+#include "harness.h"
+
+#include "dde_command.h"
+
+#include <cstring>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A copy of exactly the block's size, so a read past it is caught.
+    std::unique_ptr<char[]> block(new char[size ? size : 1]);
+    memcpy(block.get(), data, size);
+    const void* nul = memchr(data, 0, size);
+    size_t want = nul ? size_t(static_cast<const uint8_t*>(nul) - data) : size;
+
+    CHECK(commandLength(block.get(), size) == want, "commandLength");
+    std::unique_ptr<char[]> buffer(new char[commandLimit]);
+    memset(buffer.get(), 0x5a, commandLimit);
+    bool taken = takeCommand(block.get(), size, buffer.get());
+    CHECK(taken == (want < commandLimit), "a command of " + std::to_string(want) +
+                                              " characters " + (taken ? "taken" : "refused"));
+    if (taken) {
+        CHECK(memcmp(buffer.get(), data, want) == 0 && buffer[want] == '\0',
+              "the command was not copied exactly");
+        for (size_t i = want + 1; i < commandLimit; ++i)
+            CHECK(buffer[i] == 0x5a, "written past the command's terminator");
+    } else {
+        for (size_t i = 0; i < commandLimit; ++i)
+            CHECK(buffer[i] == 0x5a, "a refused command was copied");
+    }
+
+    std::string path(reinterpret_cast<const char*>(data), want);
+    size_t blockSize = openCommandSize(path.c_str());
+    std::unique_ptr<char[]> open(new char[blockSize]);
+    writeOpenCommand(open.get(), path.c_str());
+    std::string command = "Open(\"" + path + "\")";
+    CHECK(command.size() < blockSize, "the open command's block is too small");
+    CHECK(commandLength(open.get(), blockSize) == command.size() && command == open.get(),
+          "the open command is [" + std::string(open.get()) + "]");
+    CHECK(takeCommand(open.get(), blockSize, buffer.get()) == (command.size() < commandLimit),
+          "the open command taken against its length");
+    return 0;
+}

@@ -1,0 +1,143 @@
+// The restart and update command lines as a round trip. Input: arguments
+// separated by NUL bytes; the first is the program's full path, which holds
+// no double quote (a default when it does or is empty). Each command line is
+// split again by the C run time's rules, written here, and must give back
+// the arguments.
+#include "harness.h"
+
+#include "command_lines.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* const defaultProgram = "C:\\Program Files\\Tavi\\bin\\taviw.exe";
+const char* const updateMainClass = "ferrant/ideimpl/update/UpdateMain";
+
+// The C run time's splitting of a command line. The program name runs to the
+// next double quote when it starts with one, else to the first blank or tab;
+// it takes no escapes. In the other arguments, 2n backslashes before a quote
+// give n and the quote opens or closes a quoted part, 2n+1 give n and a
+// literal quote; other backslashes are literal. Inside a quoted part, two
+// quotes give one literal quote: the older run time then leaves the quoted
+// part, the newer one stays in it. Both forms must round trip.
+std::vector<std::string> splitCommandLine(const std::string& line, bool newerRunTime) {
+    std::vector<std::string> args;
+    size_t i = 0, n = line.size();
+    std::string program;
+    if (i < n && line[i] == '"') {
+        for (++i; i < n && line[i] != '"'; ++i)
+            program += line[i];
+        if (i < n)
+            ++i;
+    } else {
+        for (; i < n && line[i] != ' ' && line[i] != '\t'; ++i)
+            program += line[i];
+    }
+    args.push_back(program);
+    for (;;) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i == n)
+            break;
+        std::string arg;
+        bool quoted = false;
+        while (i < n && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+            if (line[i] == '\\') {
+                size_t run = 0;
+                while (i < n && line[i] == '\\') {
+                    ++run;
+                    ++i;
+                }
+                if (i < n && line[i] == '"') {
+                    arg.append(run / 2, '\\');
+                    if (run % 2) {
+                        arg += '"';
+                        ++i;
+                    }
+                } else {
+                    arg.append(run, '\\');
+                }
+                continue;
+            }
+            if (line[i] == '"') {
+                if (quoted && i + 1 < n && line[i + 1] == '"') {
+                    arg += '"';
+                    i += 2;
+                    quoted = newerRunTime;
+                } else {
+                    quoted = !quoted;
+                    ++i;
+                }
+                continue;
+            }
+            arg += line[i++];
+        }
+        args.push_back(arg);
+    }
+    return args;
+}
+
+void expectRoundTrip(const std::string& line, const std::vector<std::string>& want,
+                     const char* what) {
+    for (bool newer : {false, true}) {
+        std::vector<std::string> got = splitCommandLine(line, newer);
+        CHECK(got == want, std::string(what) + (newer ? " (newer" : " (older") +
+                               " run time) [" + line + "] splits into " + shown(got) +
+                               ", want " + shown(want));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<std::string> args = splitAtNul(data, size);
+    if (args[0].empty() || args[0].find('"') != std::string::npos)
+        args[0] = defaultProgram;
+    if (args.size() > 2048)
+        return -1;
+
+    // One argument quoted alone, then joined behind the quoted program.
+    std::string line = "\"" + args[0] + "\"";
+    for (size_t i = 1; i < args.size(); ++i) {
+        char* quoted = quoteArgument(args[i].c_str());
+        line += " " + std::string(quoted);
+        free(quoted);
+    }
+    expectRoundTrip(line, args, "quoted arguments");
+
+    // The restart: the saved arguments, entry 0 already in quotes; _execv
+    // joins the entries with blanks.
+    std::vector<std::string> saved;
+    for (const std::string& arg : args)
+        if (!arg.empty())
+            saved.push_back(arg);
+    std::vector<std::string> storage = saved;
+    storage[0] = "\"" + saved[0] + "\"";
+    std::vector<char*> vector;
+    for (std::string& entry : storage)
+        vector.push_back(&entry[0]);
+    vector.push_back(nullptr);
+    char** restart = quotedArguments(vector.data());
+    std::string restartLine;
+    for (char** entry = restart; *entry; ++entry)
+        restartLine += (entry == restart ? "" : " ") + std::string(*entry);
+    freeArgumentVector(restart);
+    expectRoundTrip(restartLine, saved, "restart");
+
+    // The update process: the launcher's own vector (consumed options left
+    // as empty entries) and the update options behind it.
+    std::vector<std::string> own = args;
+    std::vector<char*> argv;
+    for (std::string& arg : own)
+        argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    char* update = updateCommandLine(int(args.size()), argv.data(), updateMainClass);
+    std::vector<std::string> want = args;
+    want.push_back("-update");
+    want.push_back(std::string("--SetMainClass=") + updateMainClass);
+    expectRoundTrip(update, want, "update");
+    free(update);
+    return 0;
+}

@@ -1,0 +1,129 @@
+#include "vm_record.h"
+
+#include "win.h"
+
+#include <cstdlib>
+
+namespace {
+
+// The stand-in holds the record open for appending while it runs, so it is
+// read with every sharing allowed.
+std::string sharedFileText(const std::string& path) {
+    std::string openable = path.size() >= MAX_PATH - 12 && path[1] == ':' ? "\\\\?\\" + path : path;
+    HANDLE file = CreateFileA(openable.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    CloseHandle(file);
+    return text;
+}
+
+// \xHH back to its byte.
+std::string unescaped(const std::string& field) {
+    std::string text;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] == 'x') {
+            text += char(strtoul(field.substr(i + 2, 2).c_str(), nullptr, 16));
+            i += 3;
+        } else {
+            text += field[i];
+        }
+    }
+    return text;
+}
+
+std::vector<std::string> split(const std::string& line, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t end = line.find(separator, start);
+        parts.push_back(line.substr(start, end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+std::vector<VmEvent> readVmRecord(const std::string& path) {
+    std::vector<VmEvent> events;
+    std::string text = sharedFileText(path);
+    // A line without its LF is still being written.
+    for (const std::string& line : split(text.substr(0, text.rfind('\n') + 1), '\n')) {
+        std::vector<std::string> parts = split(line, '\t');
+        if (parts.size() < 3)
+            continue;
+        VmEvent event;
+        event.pid = strtoul(parts[0].c_str(), nullptr, 10);
+        event.tid = strtoul(parts[1].c_str(), nullptr, 10);
+        event.name = unescaped(parts[2]);
+        for (size_t i = 3; i < parts.size(); ++i)
+            event.fields.push_back(unescaped(parts[i]));
+        events.push_back(event);
+    }
+    return events;
+}
+
+std::string eventText(const VmEvent& event) {
+    std::string text = event.name;
+    for (const std::string& field : event.fields)
+        text += " " + field;
+    return text;
+}
+
+std::vector<std::string> eventTexts(const std::vector<VmEvent>& events) {
+    std::vector<std::string> texts;
+    for (const VmEvent& event : events)
+        texts.push_back(eventText(event));
+    return texts;
+}
+
+const VmEvent* firstEvent(const std::vector<VmEvent>& events, const std::string& name) {
+    for (const VmEvent& event : events)
+        if (event.name == name)
+            return &event;
+    return nullptr;
+}
+
+std::vector<const VmEvent*> eventsNamed(const std::vector<VmEvent>& events,
+                                        const std::string& name) {
+    std::vector<const VmEvent*> named;
+    for (const VmEvent& event : events)
+        if (event.name == name)
+            named.push_back(&event);
+    return named;
+}
+
+std::vector<std::string> vmOptions(const std::vector<VmEvent>& events) {
+    std::vector<std::string> options;
+    for (const VmEvent* option : eventsNamed(events, "option"))
+        if (option->fields.size() >= 2)
+            options.push_back(option->fields[1]);
+    return options;
+}
+
+const VmEvent* staticCall(const std::vector<VmEvent>& events, const std::string& method) {
+    for (const VmEvent* call : eventsNamed(events, "CallStaticVoidMethod"))
+        if (call->fields.size() >= 2 && call->fields[1] == method)
+            return call;
+    return nullptr;
+}
+
+std::vector<std::string> callArguments(const VmEvent& call) {
+    // class, method, signature, then the argument's form and its texts.
+    if (call.fields.size() < 4 || call.fields[3] == "null")
+        return {};
+    return std::vector<std::string>(call.fields.begin() + 4, call.fields.end());
+}
+
+std::vector<std::string> vmMainArguments(const std::vector<VmEvent>& events) {
+    const VmEvent* call = staticCall(events, "main");
+    return call ? callArguments(*call) : std::vector<std::string>();
+}

@@ -1,0 +1,174 @@
+// The command lines of the restart and the update process, and the DDE
+// command text: quoting, lengths and the file type command.
+#include "command_lines.h"
+#include "dde_command.h"
+#include "file_types.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string taken(char* text) {
+    std::string copy = textOrNone(text);
+    free(text);
+    return copy;
+}
+
+struct QuoteCase {
+    const char* name;
+    std::string argument;
+    std::string quoted;
+};
+
+const std::vector<QuoteCase> quoteCases = {
+    {"plain", "Hello.java", "Hello.java"},
+    {"empty", "", R"("")"},
+    {"blank", "My File.java", R"("My File.java")"},
+    {"tab", "a\tb", "\"a\tb\""},
+    {"quote", R"(say "hi")", R"("say \"hi\"")"},
+    {"backslashes_stay_without_quotes", R"(C:\dir\sub\)", R"(C:\dir\sub\)"},
+    {"trailing_backslash_inside_quotes", R"(C:\My Dir\)", R"("C:\My Dir\\")"},
+    {"backslashes_before_a_quote", R"(a\\"b)", R"("a\\\\\"b")"},
+    {"only_a_quote", R"(")", R"("\"")"},
+    {"looks_like_an_option", "-J-Xmx1g x", R"("-J-Xmx1g x")"},
+    {"percent_and_bytes_above_127", "50% \xe9t\xe9", "\"50% \xe9t\xe9\""},
+};
+
+class QuoteArgument : public testing::TestWithParam<QuoteCase> {};
+
+TEST_P(QuoteArgument, FollowsTheRunTimeSplittingRules) {
+    EXPECT_EQ(taken(quoteArgument(GetParam().argument.c_str())), GetParam().quoted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuoteArgument, testing::ValuesIn(quoteCases),
+                         [](const testing::TestParamInfo<QuoteCase>& info) {
+                             return info.param.name;
+                         });
+
+// A started program reports what it received: every argument arrives as it
+// was, as one argument.
+TEST(QuoteArgument, RoundTripsThroughARealProcess) {
+    ProgramRun run;
+    run.program = binDirectory() + "\\winprobe.exe";
+    run.commandLine = "winprobe args";
+    std::vector<std::string> expected;
+    for (const QuoteCase& c : quoteCases) {
+        run.commandLine += " " + taken(quoteArgument(c.argument.c_str()));
+        expected.push_back(c.argument);
+    }
+    RunResult result = runProgram(run);
+    std::vector<std::string> received;
+    size_t start = 0;
+    while (start < result.out.size()) {
+        size_t end = result.out.find('\n', start);
+        std::string line = result.out.substr(start, end - start);
+        if (line.rfind("arg=", 0) == 0)
+            received.push_back(line.substr(4));
+        start = end == std::string::npos ? result.out.size() : end + 1;
+    }
+    // winprobe escapes backslashes in its facts.
+    for (std::string& arg : received) {
+        std::string plain;
+        for (size_t i = 0; i < arg.size(); ++i)
+            plain += arg[i] == '\\' && i + 1 < arg.size() ? arg[++i] : arg[i];
+        arg = plain;
+    }
+    EXPECT_EQ(received, expected);
+}
+
+TEST(UpdateCommandLine, QuotesTheExecutableAndEveryArgument) {
+    char* argv[] = {const_cast<char*>(R"(C:\IDE\bin\taviw.exe)"), const_cast<char*>("Hello.java"),
+                    const_cast<char*>(""), const_cast<char*>("My File.java")};
+    EXPECT_EQ(taken(updateCommandLine(4, argv, "ferrant/update/Installer")),
+              R"("C:\IDE\bin\taviw.exe" Hello.java "" "My File.java" -update )"
+              "--SetMainClass=ferrant/update/Installer");
+    EXPECT_EQ(taken(updateCommandLine(1, argv, "u/U")),
+              R"("C:\IDE\bin\taviw.exe" -update --SetMainClass=u/U)");
+}
+
+TEST(QuotedArguments, KeepEntryZeroAndQuoteTheRest) {
+    char* saved[] = {const_cast<char*>(R"("C:\IDE\bin\tavi.exe")"), const_cast<char*>("a b"),
+                     const_cast<char*>("c"), nullptr};
+    char** quoted = quotedArguments(saved);
+    std::vector<std::string> entries;
+    for (char** entry = quoted; *entry; ++entry)
+        entries.push_back(*entry);
+    freeArgumentVector(quoted);
+    EXPECT_EQ(entries, (std::vector<std::string>{R"("C:\IDE\bin\tavi.exe")", R"("a b")", "c"}));
+}
+
+// The command's length is found within the block: another process may have
+// left no terminator in it.
+struct CommandCase {
+    const char* name;
+    std::string block;
+    bool taken;
+    std::string command;
+};
+
+class DdeCommand : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(DdeCommand, IsReadWithinItsBlock) {
+    const CommandCase& c = GetParam();
+    std::vector<char> block(c.block.begin(), c.block.end());
+    char buffer[commandLimit];
+    EXPECT_EQ(takeCommand(block.data(), block.size(), buffer), c.taken);
+    if (c.taken) {
+        EXPECT_EQ(std::string(buffer), c.command);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DdeCommand,
+    testing::Values(
+        CommandCase{"terminated", std::string("Open(\"x\")\0junk", 14), true, "Open(\"x\")"},
+        CommandCase{"no_terminator", "Open(\"x\")", true, "Open(\"x\")"},
+        CommandCase{"empty_block", "", true, ""},
+        CommandCase{"519_characters", std::string(519, 'c') + '\0', true, std::string(519, 'c')},
+        CommandCase{"519_without_terminator", std::string(519, 'c'), true, std::string(519, 'c')},
+        CommandCase{"520_characters_refused", std::string(520, 'c') + '\0', false, ""},
+        CommandCase{"520_without_terminator_refused", std::string(520, 'c'), false, ""},
+        CommandCase{"large_block_short_command", "ab" + std::string(4000, '\0'), true, "ab"}),
+    [](const testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
+
+TEST(DdeCommand, OpenCommandOfAFullPath) {
+    const char* path = R"(C:\work\a.java)";
+    std::vector<char> block(openCommandSize(path));
+    writeOpenCommand(block.data(), path);
+    EXPECT_EQ(std::string(block.data()), R"(Open("C:\work\a.java"))");
+    EXPECT_EQ(block.size(), strlen(path) + 16);
+}
+
+struct LauncherPathCase {
+    const char* name;
+    const char* exePath;
+    const char* windowed;
+};
+
+class WindowedLauncherPath : public testing::TestWithParam<LauncherPathCase> {};
+
+TEST_P(WindowedLauncherPath, NamesTheWindowedLauncherBeside) {
+    EXPECT_EQ(taken(windowedLauncherPath(GetParam().exePath)), GetParam().windowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowedLauncherPath,
+    testing::Values(
+        LauncherPathCase{"console", R"(C:\IDE\bin\tavi.exe)", R"(C:\IDE\bin\taviw.exe)"},
+        LauncherPathCase{"windowed", R"(C:\IDE\bin\taviw.exe)", R"(C:\IDE\bin\taviw.exe)"},
+        LauncherPathCase{"windowed_upper", R"(C:\IDE\BIN\TAVIW.EXE)", R"(C:\IDE\BIN\TAVIW.EXE)"},
+        LauncherPathCase{"console_upper", R"(C:\IDE\bin\TAVI.EXE)", R"(C:\IDE\bin\TAVIw.exe)"},
+        LauncherPathCase{"short", "a.ex", "a.ex"}),
+    [](const testing::TestParamInfo<LauncherPathCase>& info) { return info.param.name; });
+
+TEST(FileTypeOpenCommand, QuotesTheLauncherAndTheFile) {
+    EXPECT_EQ(taken(fileTypeOpenCommand(R"(C:\IDE\bin\tavi.exe)")),
+              R"("C:\IDE\bin\taviw.exe" "%1")");
+}
+
+} // namespace
