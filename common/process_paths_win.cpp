@@ -64,21 +64,39 @@ char* removeFileSpec(const char* path) {
     return copy;
 }
 
-// GetFullPathNameA returns the size it needs, terminator included, when the
+// The wide form: Wine's GetFullPathNameA refuses a result longer than
+// MAX_PATH, while the path itself may be far longer. The text goes through
+// the ANSI code page both ways, as the ANSI function would take it.
+// GetFullPathNameW returns the size it needs, terminator included, when the
 // buffer is short.
 char* fullPathName(const char* path) {
+    int wideLength = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    if (wideLength <= 0)
+        return nullptr;
+    wchar_t* wide = static_cast<wchar_t*>(allocateMemory(size_t(wideLength) * sizeof(wchar_t)));
+    MultiByteToWideChar(CP_ACP, 0, path, -1, wide, wideLength);
+    wchar_t* full = nullptr;
     DWORD size = MAX_PATH;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        char* buffer = static_cast<char*>(allocateMemory(size));
-        DWORD length = GetFullPathNameA(path, size, buffer, nullptr);
+        full = static_cast<wchar_t*>(allocateMemory(size * sizeof(wchar_t)));
+        DWORD length = GetFullPathNameW(wide, size, full, nullptr);
         if (length > 0 && length < size)
-            return buffer;
-        free(buffer);
+            break;
+        free(full);
+        full = nullptr;
         if (length == 0)
-            return nullptr;
+            break;
         size = length;
     }
-    return nullptr;
+    free(wide);
+    if (!full)
+        return nullptr;
+    int length = WideCharToMultiByte(CP_ACP, 0, full, -1, nullptr, 0, nullptr, nullptr);
+    char* result = length > 0 ? static_cast<char*>(allocateMemory(size_t(length))) : nullptr;
+    if (result)
+        WideCharToMultiByte(CP_ACP, 0, full, -1, result, length, nullptr, nullptr);
+    free(full);
+    return result;
 }
 
 unsigned long currentProcessId() {

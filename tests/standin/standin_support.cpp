@@ -97,6 +97,8 @@ void apply(StandinSettings& s, const std::string& source, const std::string& ent
     } else if (key == "main-exit") {
         s.main.exits = true;
         s.main.exitCode = num();
+    } else if (key == "main-behaviour-class") {
+        s.mainBehaviourClass = value;
     } else if (key == "command-sleep") {
         s.command.sleepMs = num();
     } else if (key == "command-exit") {

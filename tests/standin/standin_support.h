@@ -19,10 +19,11 @@ struct StandinSettings {
     std::vector<std::string> missingClasses; // slash form
     std::vector<std::string> missingMethods;
     bool arrayFails = false;
-    long stringFails = 0;   // the failing NewStringUTF call, from 1; 0: none
-    CallBehaviour main;     // a static call of a method named main
-    CallBehaviour command;  // a static call of any other method
-    long destroyWaitMs = 0; // DestroyJavaVM's stand-in for non-daemon threads
+    long stringFails = 0;           // the failing NewStringUTF call, from 1; 0: none
+    CallBehaviour main;             // a static call of a method named main
+    std::string mainBehaviourClass; // when set, main behaves so only in this class
+    CallBehaviour command;          // a static call of any other method
+    long destroyWaitMs = 0;         // DestroyJavaVM's stand-in for non-daemon threads
     std::string destroyUntil;
 };
 

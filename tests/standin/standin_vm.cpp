@@ -385,7 +385,11 @@ void callStatic(JNIEnv* env, jclass clazz, jmethodID methodID, ReadArgument read
     for (const std::string& line : lines)
         say(line);
 
-    const CallBehaviour& behaviour = isMain ? settings().main : settings().command;
+    static const CallBehaviour ordinary;
+    const std::string& only = settings().mainBehaviourClass;
+    const CallBehaviour& behaviour = !isMain                             ? settings().command
+                                     : only.empty() || only == cls->name ? settings().main
+                                                                         : ordinary;
     std::string who = isMain ? "main" : cls->name + "." + method->name;
     if (behaviour.sleepMs > 0)
         Sleep(DWORD(behaviour.sleepMs));
@@ -602,6 +606,8 @@ jint JNICALL JNI_CreateJavaVM(JavaVM** pvm, void** penv, void* args) {
     DWORD length = GetCurrentDirectoryA(DWORD(directory.size()), directory.data());
     record({"currentDirectory",
             std::string(directory.data(), length < directory.size() ? length : 0)});
+    // How the process was started: the launchers start themselves again.
+    record({"commandLine", GetCommandLineA()});
 #ifdef STANDIN_DEPENDENT_VM
     std::string runtime = standinRuntimeName();
     record({"runtime", runtime});

@@ -28,15 +28,40 @@ std::string parentOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// Reads a pipe to its end on a thread of its own, so that a program that
-// writes much never blocks on a full pipe.
+// Reads a pipe on a thread of its own, so that a program that writes much
+// never blocks on a full pipe. Once the program has ended, what it wrote is
+// in the pipe: the thread takes it and stops, also when a process that the
+// program started (Wine starts its desktop process from the first program
+// that makes a window) still holds the pipe open.
+struct PipeDrain {
+    HANDLE pipe;
+    HANDLE process;
+    std::string* text;
+};
+
 DWORD WINAPI drainPipe(void* context) {
-    auto* job = static_cast<std::pair<HANDLE, std::string*>*>(context);
+    auto* job = static_cast<PipeDrain*>(context);
     char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(job->first, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        job->second->append(buffer, got);
-    CloseHandle(job->first);
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(job->pipe, nullptr, 0, nullptr, &available, nullptr))
+            break;
+        if (available > 0) {
+            DWORD got = 0;
+            if (!ReadFile(job->pipe, buffer, sizeof buffer, &got, nullptr) || got == 0)
+                break;
+            job->text->append(buffer, got);
+            continue;
+        }
+        if (WaitForSingleObject(job->process, 5) == WAIT_OBJECT_0) {
+            // The last writes may still be on their way into the pipe.
+            if (PeekNamedPipe(job->pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0)
+                continue;
+            break;
+        }
+    }
+    CloseHandle(job->pipe);
+    CloseHandle(job->process);
     delete job;
     return 0;
 }
@@ -254,7 +279,14 @@ RunningProgram::RunningProgram(const ProgramRun& run) {
     CloseHandle(nul);
     for (int i = 0; i < 2; ++i) {
         CloseHandle(writers[i]);
-        auto* job = new std::pair<HANDLE, std::string*>(readers[i], &captured_[i]);
+        if (!started) {
+            CloseHandle(readers[i]);
+            continue;
+        }
+        HANDLE process = nullptr;
+        DuplicateHandle(GetCurrentProcess(), info.hProcess, GetCurrentProcess(), &process,
+                        SYNCHRONIZE, FALSE, 0);
+        auto* job = new PipeDrain{readers[i], process, &captured_[i]};
         drainers_[i] = CreateThread(nullptr, 0, drainPipe, job, 0, nullptr);
     }
 }

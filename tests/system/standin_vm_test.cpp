@@ -89,7 +89,12 @@ TEST_P(StandinVmSetting, EndsTheRunAsSet) {
     std::vector<std::string> record;
     for (const std::string& text : c.record)
         record.push_back(expand(text, {{"root", installation.root}}));
-    EXPECT_EQ(eventTexts(run.events), record);
+    // How the driver was started is no concern here.
+    std::vector<std::string> seen;
+    for (const std::string& text : eventTexts(run.events))
+        if (text.rfind("commandLine ", 0) != 0)
+            seen.push_back(text);
+    EXPECT_EQ(seen, record);
 }
 
 const char* const created = "JNI_CreateJavaVM 0x00010002 0 0 0";

@@ -17,10 +17,10 @@
 #include <sys/stat.h>
 
 const std::vector<FakeDirectoryEntry> fakeDirectoryEntries = {
-    {".", true, false},          {"..", true, false},       {"app.jar", false, false},
-    {"Tools.JAR", false, false}, {"extra.zip", false, false}, {"modules", true, false},
-    {"classes.jar", true, false}, {".cache", true, false},    {"hidden", true, true},
-    {"hidden.zip", false, true}, {"notes.txt", false, false}, {"ui", true, false},
+    {".", true, false},           {"..", true, false},         {"app.jar", false, false},
+    {"Tools.JAR", false, false},  {"extra.zip", false, false}, {"modules", true, false},
+    {"classes.jar", true, false}, {".cache", true, false},     {"hidden", true, true},
+    {"hidden.zip", false, true},  {"notes.txt", false, false}, {"ui", true, false},
 };
 
 const std::vector<FakeVariable> fakeEnvironment = {
@@ -90,7 +90,7 @@ bool pathExists(const char* path) {
     return stat(path, &status) == 0;
 }
 
-// The mask is the last component; the directory part does not matter, every
+// The mask is the last component; the directory does not matter, every
 // directory holds the same entries.
 void forEachMatch(const char* pattern, const std::function<void(const DirectoryEntry&)>& visit) {
     std::string mask = pattern + fileNameStart(pattern);

@@ -54,8 +54,8 @@ void recordRelease(const volatile void* block) {
 } // namespace
 
 void startRecordingBlocks() {
-    static bool installed = __sanitizer_install_malloc_and_free_hooks(recordAllocation,
-                                                                       recordRelease) != 0;
+    static bool installed =
+        __sanitizer_install_malloc_and_free_hooks(recordAllocation, recordRelease) != 0;
     CHECK(installed, "no allocator hooks");
     recordedCount = 0;
     recordOverflowed = false;
@@ -82,8 +82,8 @@ bool knownFault(const char* id) {
 void releaseLaunchConfig(LaunchConfig& config) {
     freeText(config.classPath);
     freeText(config.libraryPath);
-    char** texts[] = {&config.javaHome,      &config.vmName,         &config.mainClass,
-                      &config.userHome,      &config.configPath,     &config.ideConfigPath,
+    char** texts[] = {&config.javaHome,        &config.vmName,         &config.mainClass,
+                      &config.userHome,        &config.configPath,     &config.ideConfigPath,
                       &config.updateMainClass, &config.updateClassPath};
     for (char** t : texts) {
         free(*t);
@@ -192,14 +192,14 @@ std::optional<std::string> readFile(const std::string& path) {
 }
 
 std::vector<std::string> splitAtNul(const uint8_t* data, size_t size) {
-    std::vector<std::string> parts(1);
+    std::vector<std::string> fields(1);
     for (size_t i = 0; i < size; ++i) {
         if (data[i] == 0)
-            parts.emplace_back();
+            fields.emplace_back();
         else
-            parts.back() += char(data[i]);
+            fields.back() += char(data[i]);
     }
-    return parts;
+    return fields;
 }
 
 void resetProcessFlags() {

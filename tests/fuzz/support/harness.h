@@ -14,7 +14,8 @@
 
 // A broken invariant: says what and where, then aborts so that libFuzzer
 // keeps the input.
-[[noreturn]] void failCheck(const char* what, const char* file, int line, const std::string& detail);
+[[noreturn]] void failCheck(const char* what, const char* file, int line,
+                            const std::string& detail);
 #define CHECK(condition, detail)                                                                   \
     do {                                                                                           \
         if (!(condition))                                                                          \

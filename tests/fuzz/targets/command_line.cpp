@@ -28,8 +28,8 @@ enum Flags {
 
 const char* const startingDirectory = "C:\\Users\\tavi\\work";
 const std::pair<const char*, const char*> knownVms[] = {
-    {"fvm", "fvm"},         {"server", "server"}, {"client", "client"},
-    {"hotspot", "server"},  {"classic", ""},      {"-minimal", "-minimal"},
+    {"fvm", "fvm"},        {"server", "server"}, {"client", "client"},
+    {"hotspot", "server"}, {"classic", ""},      {"-minimal", "-minimal"},
 };
 
 // A resolved argument names an existing file when its text says so.
@@ -136,8 +136,8 @@ void modelDebugging(ModelConfig& model) {
 void modelApplicationArgument(ModelConfig& model, const std::string& arg,
                               const std::optional<std::string>& base) {
     std::string resolved = arg;
-    bool rooted = !arg.empty() && (arg[0] == '/' || arg[0] == '\\' ||
-                                   (arg.size() >= 2 && arg[1] == ':'));
+    bool rooted =
+        !arg.empty() && (arg[0] == '/' || arg[0] == '\\' || (arg.size() >= 2 && arg[1] == ':'));
     if (arg[0] != '-' && base && !rooted)
         resolved = *base + "\\" + arg;
     model.appArgs.push_back(existsOnFakeDisk(resolved) ? resolved : arg);
@@ -316,9 +316,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK(ended == scan.ended, "ended " + (ended ? std::to_string(*ended) : "no") + ", want " +
                                    (scan.ended ? std::to_string(*scan.ended) : "no"));
     CHECK(recordedWaits == scan.waits, "process waits differ");
-    CHECK(textOf(state.startingDir) == scan.startingDir,
-          "starting directory " + shown(textOf(state.startingDir)) + ", want " +
-              shown(scan.startingDir));
+    CHECK(textOf(state.startingDir) == scan.startingDir, "starting directory " +
+                                                             shown(textOf(state.startingDir)) +
+                                                             ", want " + shown(scan.startingDir));
     CHECK(textOf(state.configPath) == scan.configPath,
           "configuration " + shown(textOf(state.configPath)) + ", want " + shown(scan.configPath));
     CHECK(hostCalls.redirects == scan.redirects, "redirects " + shown(hostCalls.redirects));
@@ -328,9 +328,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "message boxes " + std::to_string(hostCalls.messageBoxes) + ", want " +
               std::to_string(scan.messageBoxes));
     for (int i = 0; i < argc; ++i)
-        CHECK(argv[i] && scan.args[i] == argv[i],
-              "argument " + std::to_string(i) + " left as [" + (argv[i] ? argv[i] : "<none>") +
-                  "], want [" + scan.args[i] + "]");
+        CHECK(argv[i] && scan.args[i] == argv[i], "argument " + std::to_string(i) + " left as [" +
+                                                      (argv[i] ? argv[i] : "<none>") + "], want [" +
+                                                      scan.args[i] + "]");
     if (!ended)
         expectSameConfig(model, config, "after the command line");
 

@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<char[]> buffer(new char[commandLimit]);
     memset(buffer.get(), 0x5a, commandLimit);
     bool taken = takeCommand(block.get(), size, buffer.get());
-    CHECK(taken == (want < commandLimit), "a command of " + std::to_string(want) +
-                                              " characters " + (taken ? "taken" : "refused"));
+    CHECK(taken == (want < commandLimit),
+          "a command of " + std::to_string(want) + " characters " + (taken ? "taken" : "refused"));
     if (taken) {
         CHECK(memcmp(buffer.get(), data, want) == 0 && buffer[want] == '\0',
               "the command was not copied exactly");

@@ -80,8 +80,8 @@ std::string expectedFile(const std::string& old, const std::string& javaHome) {
 }
 
 bool validJavaHome(const std::string& javaHome) {
-    return !javaHome.empty() && javaHome.find_first_of(std::string("\r\0\x1a", 3)) ==
-                                    std::string::npos &&
+    return !javaHome.empty() &&
+           javaHome.find_first_of(std::string("\r\0\x1a", 3)) == std::string::npos &&
            trimmed(javaHome, " \t") == javaHome;
 }
 

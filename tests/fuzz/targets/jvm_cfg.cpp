@@ -35,8 +35,8 @@ bool modelJvmCfgLine(ModelConfig& model, const std::string& line) {
     std::string name = t.substr(1, nameEnd - 1);
     size_t kindStart = t.find_first_not_of(" \t", nameEnd + 1);
     size_t kindEnd = t.find_first_of(" \t", kindStart);
-    std::string kind = t.substr(kindStart, kindEnd == std::string::npos ? std::string::npos
-                                                                         : kindEnd - kindStart);
+    std::string kind =
+        t.substr(kindStart, kindEnd == std::string::npos ? std::string::npos : kindEnd - kindStart);
     std::string operand;
     if (kindEnd != std::string::npos) {
         size_t operandStart = t.find_first_not_of(" \t", kindEnd + 1);

@@ -67,12 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return -1;
     resetProcessFlags();
-    std::vector<std::string> parts = splitAtNul(data + 1, size - 1);
+    std::vector<std::string> fields = splitAtNul(data + 1, size - 1);
     std::optional<std::string> proxy, bypass;
     if (!(data[0] & 1))
-        proxy = parts[0];
+        proxy = fields[0];
     if (!(data[0] & 2))
-        bypass = parts.size() > 1 ? parts[1] : "";
+        bypass = fields.size() > 1 ? fields[1] : "";
 
     LaunchConfig config;
     applyProxySettings(config, proxy ? proxy->c_str() : nullptr,

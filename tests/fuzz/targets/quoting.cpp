@@ -18,10 +18,10 @@ const char* const updateMainClass = "ferrant/ideimpl/update/UpdateMain";
 // The C run time's splitting of a command line. The program name runs to the
 // next double quote when it starts with one, else to the first blank or tab;
 // it takes no escapes. In the other arguments, 2n backslashes before a quote
-// give n and the quote opens or closes a quoted part, 2n+1 give n and a
-// literal quote; other backslashes are literal. Inside a quoted part, two
+// give n and the quote opens or closes a quoted run, 2n+1 give n and a
+// literal quote; other backslashes are literal. Inside a quoted run, two
 // quotes give one literal quote: the older run time then leaves the quoted
-// part, the newer one stays in it. Both forms must round trip.
+// run, the newer one stays in it. Both forms must round trip.
 std::vector<std::string> splitCommandLine(const std::string& line, bool newerRunTime) {
     std::vector<std::string> args;
     size_t i = 0, n = line.size();
@@ -83,9 +83,8 @@ void expectRoundTrip(const std::string& line, const std::vector<std::string>& wa
                      const char* what) {
     for (bool newer : {false, true}) {
         std::vector<std::string> got = splitCommandLine(line, newer);
-        CHECK(got == want, std::string(what) + (newer ? " (newer" : " (older") +
-                               " run time) [" + line + "] splits into " + shown(got) +
-                               ", want " + shown(want));
+        CHECK(got == want, std::string(what) + (newer ? " (newer" : " (older") + " run time) [" +
+                               line + "] splits into " + shown(got) + ", want " + shown(want));
     }
 }
 

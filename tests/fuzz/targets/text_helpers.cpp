@@ -153,15 +153,15 @@ struct Programme {
     void textStep() {
         switch (in.ConsumeIntegralInRange<int>(0, 13)) {
         case 0: {
-            std::optional<std::string> parts[5];
+            std::optional<std::string> pieces[5];
             std::string want;
-            for (auto& part : parts) {
-                part = maybeText();
-                want += part.value_or("");
+            for (auto& piece : pieces) {
+                piece = maybeText();
+                want += piece.value_or("");
             }
             auto arg = [](const std::optional<std::string>& p) { return p ? p->c_str() : nullptr; };
-            char* got = concatStrings(arg(parts[0]), arg(parts[1]), arg(parts[2]), arg(parts[3]),
-                                      arg(parts[4]));
+            char* got = concatStrings(arg(pieces[0]), arg(pieces[1]), arg(pieces[2]),
+                                      arg(pieces[3]), arg(pieces[4]));
             CHECK(want == got, "concatStrings gave [" + std::string(got) + "]");
             free(got);
             break;
@@ -279,8 +279,8 @@ struct Programme {
         int kind = in.ConsumeIntegralInRange<int>(0, 2);
         std::string t = text();
         size_t growth = in.ConsumeIntegralInRange<size_t>(0, 300);
-        bool grows = kind != 2 || (textOf(buffer).value_or("").size() + growth + 1 >
-                                   buffer.capacity);
+        bool grows =
+            kind != 2 || (textOf(buffer).value_or("").size() + growth + 1 > buffer.capacity);
         allocationsLeft = 0;
         std::optional<int> ended = endedProcess([&] {
             if (kind == 0)

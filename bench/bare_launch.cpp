@@ -1,0 +1,109 @@
+// The floor of a launch: only what every launch of a launcher must do. It
+// asks WinINet for the proxy, loads the VM, runs the main class with no
+// arguments and destroys the VM.
+//
+//   bare_launch <jvm.dll's full path> <main class, slash form>
+//
+// Built with the kernel and the C run time alone, and once more for each
+// extra library in BARE_IMPORTS (user32, shlwapi, advapi32), so that what a
+// launcher's imports cost shows against the same work.
+#include "win.h"
+
+#include <jni.h>
+
+#ifdef BARE_IMPORT_SHLWAPI
+#include <shlwapi.h>
+#endif
+
+#include <cstdio>
+
+namespace {
+
+const DWORD internetOptionProxy = 38;
+
+typedef BOOL(WINAPI* QueryOption)(void* internet, DWORD option, void* buffer, DWORD* length);
+typedef jint(JNICALL* CreateJavaVm)(JavaVM** vm, void** env, void* args);
+
+template <typename Function> Function entryPoint(HMODULE module, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+int fail(const char* what, int code) {
+    fprintf(stderr, "bare_launch: %s\n", what);
+    return code;
+}
+
+bool queryProxy() {
+    char path[MAX_PATH + 16];
+    UINT length = GetSystemDirectoryA(path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    lstrcatA(path, "\\wininet.dll");
+    HMODULE wininet = LoadLibraryA(path);
+    if (!wininet)
+        return false;
+    QueryOption query = entryPoint<QueryOption>(wininet, "InternetQueryOptionA");
+    alignas(8) char buffer[4096];
+    DWORD size = sizeof buffer;
+    bool ok = query && query(nullptr, internetOptionProxy, buffer, &size);
+    FreeLibrary(wininet);
+    return ok;
+}
+
+// Calls that keep each extra import in the program; none changes anything.
+void useExtraImports() {
+#ifdef BARE_IMPORT_USER32
+    GetSystemMetrics(SM_CXSCREEN);
+#endif
+#ifdef BARE_IMPORT_SHLWAPI
+    char path[] = "C:\\a\\b";
+    PathRemoveFileSpecA(path);
+#endif
+#ifdef BARE_IMPORT_ADVAPI32
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS)
+        RegCloseKey(key);
+#endif
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3)
+        return fail("usage: bare_launch <jvm.dll> <main class>", 2);
+    useExtraImports();
+    if (!queryProxy())
+        return fail("no proxy settings from WinINet", 3);
+
+    HMODULE jvm = LoadLibraryA(argv[1]);
+    CreateJavaVm create = jvm ? entryPoint<CreateJavaVm>(jvm, "JNI_CreateJavaVM") : nullptr;
+    if (!create)
+        return fail("cannot load the VM", 4);
+
+    JavaVMOption options[2] = {};
+    options[0].optionString = const_cast<char*>("-Djava.class.path=..\\lib\\tavi-loader.jar");
+    options[1].optionString = const_cast<char*>("-Xmx512m");
+    JavaVMInitArgs args = {};
+    args.version = JNI_VERSION_1_2;
+    args.nOptions = 2;
+    args.options = options;
+    args.ignoreUnrecognized = JNI_TRUE;
+    JavaVM* vm = nullptr;
+    JNIEnv* env = nullptr;
+    if (create(&vm, reinterpret_cast<void**>(&env), &args) < 0)
+        return fail("cannot create the VM", 5);
+
+    jclass mainClass = env->FindClass(argv[2]);
+    jmethodID main =
+        mainClass ? env->GetStaticMethodID(mainClass, "main", "([Ljava/lang/String;)V") : nullptr;
+    if (!main)
+        return fail("no main method", 6);
+    jstring initial = env->NewStringUTF("");
+    jclass stringClass = env->FindClass("java/lang/String");
+    jobjectArray noArguments = env->NewObjectArray(0, stringClass, initial);
+    if (!noArguments)
+        return fail("no argument array", 7);
+    env->CallStaticVoidMethod(mainClass, main, noArguments);
+    vm->DestroyJavaVM();
+    return 0;
+}

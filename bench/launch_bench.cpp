@@ -1,0 +1,778 @@
+// Wall times of whole launches, each against a floor timed in the same run:
+// kaln and tavi against bare_launch (the work every launch must do), and the
+// hand-off of a second taviw to a running IDE against a taviw that takes the
+// same configuration and arguments and ends without a hand-off. The programs
+// run one after another, interleaved round by round, so that a slow phase of
+// the machine falls on all of them alike.
+//
+//   launch_bench [work directory] [--rounds=N] [--warmup=N]
+//                [--only=launch|handoff] [--detail]
+//   launch_bench [--rounds=N] [--warmup=N] --time <command line>...
+//
+// --detail adds programs that take the launchers' costs apart; --time times
+// the given command lines the same way, and changes nothing. The bench
+// changes the proxy settings and may create a file type key; both are put
+// back when it ends. Run it in a Wine prefix of its own: the hand-off's
+// broadcast reaches every window of the prefix.
+#include "win.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const internetSettingsKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+const char* const fileTypeKey = "Tavrin.javaFile";
+const char* const fileTypeNames[] = {"Tavrin.javaFile", "Tavrin.jspFile", "Tavrin.tvqFile",
+                                     "Tavrin.tvkFile"};
+const char* const ideWindowClass = "taviW";
+const char* const ideMainClass = "ferrant/ideimpl/IdeMain";
+const char* const compilerMainClass = "ferrant/kaln/Main";
+const double launchGoal = 1.10;
+const double handOffGoalMs = 50.0;
+
+struct Options {
+    std::string work = "bench-work";
+    int rounds = 21;
+    int warmup = 3;
+    bool launch = true;
+    bool handOff = true;
+    bool detail = false;
+    std::vector<std::string> commandLines; // --time: these instead of the measurements
+};
+
+// ---------------------------------------------------------------------------
+// Files and paths.
+
+double nowMs() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return 1000.0 * double(counter.QuadPart) / double(frequency.QuadPart);
+}
+
+bool exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool writeText(const std::string& path, const std::string& text) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
+    return fclose(file) == 0 && ok;
+}
+
+std::string fileBytes(const std::string& path) {
+    std::string bytes;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file)
+        return bytes;
+    char block[65536];
+    size_t got = 0;
+    while ((got = fread(block, 1, sizeof block, file)) > 0)
+        bytes.append(block, got);
+    fclose(file);
+    return bytes;
+}
+
+void makeDirectories(const std::string& path) {
+    for (size_t slash = path.find('\\', 3); slash != std::string::npos;
+         slash = path.find('\\', slash + 1))
+        CreateDirectoryA(path.substr(0, slash).c_str(), nullptr);
+    CreateDirectoryA(path.c_str(), nullptr);
+}
+
+std::string fullPath(const std::string& path) {
+    char full[MAX_PATH];
+    DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    return length > 0 && length < MAX_PATH ? std::string(full, length) : path;
+}
+
+std::string ownDirectory() {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string file(path, length < MAX_PATH ? length : 0);
+    return file.substr(0, file.find_last_of('\\'));
+}
+
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+// ---------------------------------------------------------------------------
+// What the bench changes outside its work directory, and how it is put back.
+
+struct SavedValue {
+    HKEY root = nullptr;
+    std::string key;
+    std::string name;
+    bool existed = false;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
+struct MachineState {
+    std::vector<SavedValue> values;
+    bool createdFileTypeKey = false;
+    std::vector<std::string> fileTypesBefore; // the Tavrin.* types present at the start
+    HANDLE ide = nullptr;                     // a running IDE the bench started
+    std::string stopFile;                     // its stand-in VM ends when this exists
+};
+
+MachineState machine;
+volatile LONG putBackDone = 0;
+
+SavedValue savedValue(HKEY root, const std::string& key, const std::string& name) {
+    SavedValue saved;
+    saved.root = root;
+    saved.key = key;
+    saved.name = name;
+    HKEY handle = nullptr;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
+        return saved;
+    DWORD size = 0;
+    if (RegQueryValueExA(handle, name.c_str(), nullptr, &saved.type, nullptr, &size) ==
+        ERROR_SUCCESS) {
+        saved.data.resize(size);
+        saved.existed = RegQueryValueExA(handle, name.c_str(), nullptr, &saved.type,
+                                         saved.data.data(), &size) == ERROR_SUCCESS;
+        saved.data.resize(size);
+    }
+    RegCloseKey(handle);
+    return saved;
+}
+
+bool setValue(HKEY root, const std::string& key, const std::string& name, DWORD type,
+              const void* data, size_t size) {
+    HKEY handle = nullptr;
+    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    bool ok = RegSetValueExA(handle, name.c_str(), 0, type, static_cast<const BYTE*>(data),
+                             DWORD(size)) == ERROR_SUCCESS;
+    RegCloseKey(handle);
+    return ok;
+}
+
+void restoreValue(const SavedValue& saved) {
+    if (saved.existed) {
+        setValue(saved.root, saved.key, saved.name, saved.type, saved.data.data(),
+                 saved.data.size());
+        return;
+    }
+    HKEY handle = nullptr;
+    if (RegOpenKeyExA(saved.root, saved.key.c_str(), 0, KEY_SET_VALUE, &handle) != ERROR_SUCCESS)
+        return;
+    RegDeleteValueA(handle, saved.name.c_str());
+    RegCloseKey(handle);
+}
+
+bool keyExists(HKEY root, const std::string& key) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(handle);
+    return true;
+}
+
+std::vector<std::string> fileTypesPresent() {
+    std::vector<std::string> present;
+    for (const char* type : fileTypeNames)
+        if (keyExists(HKEY_CLASSES_ROOT, type))
+            present.push_back(type);
+    return present;
+}
+
+void stopIde() {
+    if (!machine.ide)
+        return;
+    writeText(machine.stopFile, "");
+    // The stand-in looks for the file every 20 ms; one that hangs is ended.
+    if (WaitForSingleObject(machine.ide, 10000) != WAIT_OBJECT_0)
+        TerminateProcess(machine.ide, 1);
+    CloseHandle(machine.ide);
+    machine.ide = nullptr;
+    DeleteFileA(machine.stopFile.c_str());
+}
+
+// Runs once, from the end of main, a failure or an interrupt.
+void putBack() {
+    if (InterlockedExchange(&putBackDone, 1))
+        return;
+    stopIde();
+    for (const SavedValue& saved : machine.values)
+        restoreValue(saved);
+    // File types a launcher registered although the key was there.
+    std::vector<std::string> before = machine.fileTypesBefore;
+    for (const std::string& type : fileTypesPresent()) {
+        if (std::find(before.begin(), before.end(), type) != before.end())
+            continue;
+        if (type == fileTypeKey && machine.createdFileTypeKey)
+            continue;
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, ("SOFTWARE\\Classes\\" + type).c_str());
+        RegDeleteTreeA(HKEY_CURRENT_USER, ("Software\\Classes\\" + type).c_str());
+    }
+    if (machine.createdFileTypeKey)
+        RegDeleteTreeA(HKEY_CLASSES_ROOT, fileTypeKey);
+}
+
+BOOL WINAPI onInterrupt(DWORD) {
+    putBack();
+    return FALSE;
+}
+
+[[noreturn]] void fail(const std::string& message) {
+    putBack();
+    fprintf(stderr, "launch_bench: %s\n", message.c_str());
+    exit(1);
+}
+
+void setProxy() {
+    for (const char* name : {"ProxyEnable", "ProxyServer", "ProxyOverride"})
+        machine.values.push_back(savedValue(HKEY_CURRENT_USER, internetSettingsKey, name));
+    DWORD enable = 1;
+    const std::string server = "proxy.example.com:8080";
+    const std::string bypass = "intranet.example.com:80 *.local <local>";
+    if (!setValue(HKEY_CURRENT_USER, internetSettingsKey, "ProxyEnable", REG_DWORD, &enable,
+                  sizeof enable) ||
+        !setValue(HKEY_CURRENT_USER, internetSettingsKey, "ProxyServer", REG_SZ, server.c_str(),
+                  server.size() + 1) ||
+        !setValue(HKEY_CURRENT_USER, internetSettingsKey, "ProxyOverride", REG_SZ,
+                  bypass.c_str(), bypass.size() + 1))
+        fail("cannot write the proxy settings");
+}
+
+// With the key there, the IDE launcher registers no file types.
+void defineFileTypeKey() {
+    HKEY handle = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, fileTypeKey, 0, nullptr, 0, KEY_QUERY_VALUE, nullptr,
+                        &handle, &disposition) != ERROR_SUCCESS)
+        fail("cannot create HKCR\\" + std::string(fileTypeKey));
+    RegCloseKey(handle);
+    machine.createdFileTypeKey = disposition == REG_CREATED_NEW_KEY;
+}
+
+// ---------------------------------------------------------------------------
+// The installation: an IDE tree with the launchers, their configurations,
+// three library folders of 200 archives each and an SDK with the stand-in VM.
+
+struct Installation {
+    std::string builtBin; // where the build put the programs
+    std::string root;
+    std::string bin;      // tavi.exe, kaln.exe, the bare launches; no shell integration
+    std::string shellBin; // taviw.exe with shell integration, for the hand-off
+    std::string jdk;
+    std::string jvm; // jdk\jre\bin\client\jvm.dll
+    std::string projects; // the directory every program starts in
+};
+
+const char* const libraryFolders[] = {"core", "extensions", "patches"};
+const int archivesPerFolder = 200;
+
+void install(const Installation& at, const std::string& program, const std::string& directory,
+             const std::string& name = "") {
+    std::string from = at.builtBin + "\\" + program;
+    std::string to = directory + "\\" + (name.empty() ? program : name);
+    if (!CopyFileA(from.c_str(), to.c_str(), FALSE))
+        fail("cannot copy " + from + " to " + to + " (build the target run-bench)");
+}
+
+// Creating 600 files takes longer than a whole measurement; folders from an
+// earlier run are used again.
+void makeArchives(const std::string& lib) {
+    for (const char* folder : libraryFolders) {
+        std::string dir = lib + "\\" + folder;
+        std::string marker = dir + "\\.complete";
+        if (exists(marker))
+            continue;
+        makeDirectories(dir);
+        for (int i = 1; i <= archivesPerFolder; ++i) {
+            char name[64];
+            snprintf(name, sizeof name, "\\%s-module-%03d.jar", folder, i);
+            writeText(dir + name, "PK\x03\x04");
+        }
+        writeText(marker, "");
+    }
+    for (const char* file : {"tavi-loader.jar", "tavi.jar", "tavi-help.jar", "kaln.jar",
+                             "ext\\xmlparser.jar", "ext\\javacc.jar", "ext\\jdbc-driver.jar",
+                             "ext\\regexp.jar", "update\\installer.jar"}) {
+        std::string path = lib + "\\" + file;
+        makeDirectories(path.substr(0, path.find_last_of('\\')));
+        writeText(path, "PK\x03\x04");
+    }
+}
+
+void makeSdk(const Installation& at) {
+    for (const char* dir : {"\\jre\\bin\\client", "\\jre\\lib\\i386", "\\lib"})
+        makeDirectories(at.jdk + dir);
+    writeText(at.jdk + "\\jre\\bin\\java.exe", "MZ");
+    writeText(at.jdk + "\\jre\\lib\\i386\\jvm.cfg",
+              "-client KNOWN\n-server KNOWN\n-hotspot ALIASED_TO -client\n-classic WARN\n"
+              "-native ERROR\n-green ERROR\n");
+    writeText(at.jdk + "\\lib\\tools.jar", "PK\x03\x04");
+    install(at, "standin\\jvm.dll", at.jdk + "\\jre\\bin\\client", "jvm.dll");
+    // Nothing printed, nothing recorded: output to a pipe is slow under Wine.
+    writeText(at.jdk + "\\jre\\bin\\client\\standin.ini", "# a quiet stand-in for timing\r\n");
+}
+
+// About 30 directives, as an installed IDE's tavi.conf has them.
+std::string ideConfiguration(const Installation& at, bool shellIntegration) {
+    std::string text = "# Tavrin IDE launcher configuration\r\n"
+                       "SetJavaHome " +
+                       at.jdk +
+                       "\r\n"
+                       "SetJavaVM client\r\n"
+                       "SetMainClass ferrant.ideimpl.IdeMain\r\n"
+                       "SetUserHomeVariable USERPROFILE\r\n"
+                       "\r\n"
+                       "# memory and start-up\r\n"
+                       "AddVMOption -Xmx640m\r\n"
+                       "AddVMOption -Xms128m\r\n"
+                       "AddVMOption -XX:MaxPermSize=160m\r\n"
+                       "AddVMOption -Xverify:none\r\n"
+                       "AddVMOption -Dsun.java2d.noddraw=true\r\n"
+                       "AddVMOption -Dsun.awt.keepWorkingSetOnMinimize=true\r\n"
+                       "AddVMOption -Dide.product=Tavrin\r\n"
+                       "AddVMOption -Dide.extension.search.path=../extensions\r\n"
+                       "AddVMOption -Dfile.encoding=Cp1252\r\n";
+    if (!shellIntegration)
+        text += "AddVMOption -Dno.shell.integration=true\r\n";
+    text += "\r\n"
+            "# class path\r\n"
+            "AddJavaLibFile ../lib/tavi.jar\r\n"
+            "AddJavaLibFile ../lib/tavi-help.jar\r\n"
+            "AddJavaLibFile ../lib/ext/xmlparser.jar\r\n"
+            "AddJavaLibFile ../lib/ext/javacc.jar\r\n"
+            "AddJavaLibFile ../lib/ext/jdbc-driver.jar\r\n"
+            "AddJavaLibPath ../lib/core\r\n"
+            "AddJavaLibPath ../lib/extensions\r\n"
+            "AddJavaLibPath ../lib/patches\r\n"
+            "\r\n"
+            "# native code\r\n"
+            "AddNativeCodePath ../bin/native\r\n"
+            "AddNativeCodePath ../lib/native\r\n"
+            "\r\n"
+            "RegisterEnvVar USERNAME\r\n"
+            "RegisterEnvVar COMPUTERNAME\r\n"
+            "RegisterEnvVar TAVI_OPTIONS\r\n"
+            "RegisterEnvVar ProgramFiles\r\n"
+            "SetUpdateMainClass ferrant.ideimpl.update.Installer\r\n"
+            "SetUpdateClassPath ../lib/update/installer.jar:../lib/tavi.jar\r\n";
+    return text;
+}
+
+// The compiler's kaln.conf: the same libraries and a compiler's options.
+std::string compilerConfiguration(const Installation& at) {
+    return "# Kaln compiler configuration\r\n"
+           "SetJavaHome " +
+           at.jdk +
+           "\r\n"
+           "SetJavaVM client\r\n"
+           "SetMainClass ferrant.kaln.Main\r\n"
+           "SetUserHomeVariable USERPROFILE\r\n"
+           "\r\n"
+           "AddVMOption -Xmx384m\r\n"
+           "AddVMOption -Xms32m\r\n"
+           "AddVMOption -Xss2m\r\n"
+           "AddVMOption -Xverify:none\r\n"
+           "AddVMOption -Dkaln.batch=true\r\n"
+           "AddVMOption -Dkaln.encoding=Cp1252\r\n"
+           "AddVMOption -Dkaln.warnings=deprecation,unchecked\r\n"
+           "AddVMOption -Dfile.encoding=Cp1252\r\n"
+           "AddVMOption -Djava.awt.headless=true\r\n"
+           "AddVMOption -Dide.product=Tavrin\r\n"
+           "\r\n"
+           "AddJavaLibFile ../lib/kaln.jar\r\n"
+           "AddJavaLibFile ../lib/tavi.jar\r\n"
+           "AddJavaLibFile ../lib/ext/xmlparser.jar\r\n"
+           "AddJavaLibFile ../lib/ext/javacc.jar\r\n"
+           "AddJavaLibFile ../lib/ext/regexp.jar\r\n"
+           "AddJavaLibPath ../lib/core\r\n"
+           "AddJavaLibPath ../lib/extensions\r\n"
+           "AddJavaLibPath ../lib/patches\r\n"
+           "\r\n"
+           "AddNativeCodePath ../bin/native\r\n"
+           "AddNativeCodePath ../lib/native\r\n"
+           "RegisterEnvVar USERNAME\r\n"
+           "RegisterEnvVar KALN_OPTIONS\r\n"
+           "RegisterEnvVar CLASSPATH\r\n"
+           "RegisterEnvVar ProgramFiles\r\n";
+}
+
+Installation makeInstallation(const std::string& work) {
+    Installation at;
+    at.builtBin = ownDirectory();
+    at.root = work + "\\install";
+    at.bin = at.root + "\\bin";
+    at.shellBin = at.root + "\\shell-bin";
+    at.jdk = at.root + "\\jdk";
+    at.jvm = at.jdk + "\\jre\\bin\\client\\jvm.dll";
+    at.projects = at.root + "\\projects";
+    for (const std::string& dir :
+         {at.bin, at.bin + "\\native", at.shellBin, at.projects + "\\classes"})
+        makeDirectories(dir);
+    makeArchives(at.root + "\\lib");
+    makeSdk(at);
+    writeText(at.projects + "\\Hello.java", "class Hello {}\r\n");
+
+    for (const char* program : {"tavi.exe", "kaln.exe", "bare_launch.exe",
+                                "bare_launch_user32.exe", "bare_launch_imports.exe"})
+        install(at, program, at.bin);
+    writeText(at.bin + "\\tavi.conf", ideConfiguration(at, false));
+    writeText(at.bin + "\\kaln.conf", compilerConfiguration(at));
+    install(at, "taviw.exe", at.shellBin);
+    writeText(at.shellBin + "\\tavi.conf", ideConfiguration(at, true));
+    return at;
+}
+
+// ---------------------------------------------------------------------------
+// The imports of a program, read from its file: what the loader maps before
+// main runs.
+
+template <typename Record> bool readAt(const std::string& image, size_t offset, Record& record) {
+    if (offset > image.size() || image.size() - offset < sizeof record)
+        return false;
+    memcpy(&record, image.data() + offset, sizeof record);
+    return true;
+}
+
+std::string importedLibraries(const std::string& path) {
+    std::string image = fileBytes(path);
+    IMAGE_DOS_HEADER dos;
+    IMAGE_NT_HEADERS32 nt;
+    if (!readAt(image, 0, dos) || dos.e_magic != IMAGE_DOS_SIGNATURE ||
+        !readAt(image, size_t(dos.e_lfanew), nt) || nt.Signature != IMAGE_NT_SIGNATURE)
+        return "?";
+    size_t sections = size_t(dos.e_lfanew) + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
+                      nt.FileHeader.SizeOfOptionalHeader;
+    auto fileOffset = [&](DWORD rva) -> size_t {
+        for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+            IMAGE_SECTION_HEADER section;
+            if (!readAt(image, sections + i * sizeof section, section))
+                break;
+            if (rva >= section.VirtualAddress &&
+                rva < section.VirtualAddress + section.SizeOfRawData)
+                return rva - section.VirtualAddress + section.PointerToRawData;
+        }
+        return image.size();
+    };
+    DWORD imports = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+    std::string names;
+    IMAGE_IMPORT_DESCRIPTOR entry;
+    for (size_t at = fileOffset(imports); readAt(image, at, entry) && entry.Name;
+         at += sizeof entry) {
+        size_t name = fileOffset(entry.Name);
+        if (name >= image.size())
+            break;
+        names += (names.empty() ? "" : " ") + std::string(image.c_str() + name);
+    }
+    return names;
+}
+
+// ---------------------------------------------------------------------------
+// Timed runs.
+
+struct Program {
+    std::string name;
+    std::string executable;
+    std::string commandLine;
+    std::string directory;
+    std::string environment; // "NAME=value" for this program's runs only, or empty
+    std::vector<double> times;
+};
+
+Program program(const std::string& name, const std::string& executable,
+                const std::string& arguments, const std::string& directory) {
+    Program p;
+    p.name = name;
+    p.executable = executable;
+    p.commandLine = quoted(executable) + (arguments.empty() ? "" : " " + arguments);
+    p.directory = directory;
+    return p;
+}
+
+void setEnvironmentEntry(const std::string& entry, bool on) {
+    if (entry.empty())
+        return;
+    size_t equals = entry.find('=');
+    std::string name = entry.substr(0, equals);
+    SetEnvironmentVariableA(name.c_str(), on ? entry.c_str() + equals + 1 : nullptr);
+}
+
+HANDLE nulHandle() {
+    static HANDLE nul = [] {
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        return CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           &inherit, OPEN_EXISTING, 0, nullptr);
+    }();
+    return nul;
+}
+
+// Standard input, output and error go to NUL: writing to a pipe or a
+// terminal is slow under Wine and would be timed too.
+HANDLE start(const Program& p) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = nulHandle();
+    PROCESS_INFORMATION process = {};
+    std::vector<char> commandLine(p.commandLine.begin(), p.commandLine.end());
+    commandLine.push_back('\0');
+    setEnvironmentEntry(p.environment, true);
+    BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                  p.directory.c_str(), &startup, &process);
+    setEnvironmentEntry(p.environment, false);
+    if (!started)
+        fail("cannot start " + p.commandLine + " (error " + std::to_string(GetLastError()) + ")");
+    CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+// From just before CreateProcess to the process's end.
+double timeRun(const Program& p) {
+    double begin = nowMs();
+    HANDLE process = start(p);
+    if (WaitForSingleObject(process, 120000) != WAIT_OBJECT_0) {
+        TerminateProcess(process, 1);
+        fail(p.name + " did not end within 120 s");
+    }
+    double elapsed = nowMs() - begin;
+    DWORD code = 1;
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    if (code != 0)
+        fail(p.name + " ended with exit code " + std::to_string(code) + ": " + p.commandLine);
+    return elapsed;
+}
+
+// check runs after every run, untimed; it fails the bench when a run did not
+// do what it is there for.
+template <typename Check>
+void runInterleaved(std::vector<Program>& programs, const Options& options, Check check) {
+    for (int round = 0; round < options.warmup + options.rounds; ++round) {
+        for (Program& p : programs) {
+            double ms = timeRun(p);
+            check(p);
+            if (round >= options.warmup)
+                p.times.push_back(ms);
+        }
+    }
+}
+
+double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    size_t n = times.size();
+    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
+void printTable(const std::vector<Program>& programs) {
+    printf("  %-34s %8s %8s %8s   imports\n", "program", "median", "min", "max");
+    for (const Program& p : programs) {
+        auto range = std::minmax_element(p.times.begin(), p.times.end());
+        printf("  %-34s %8.1f %8.1f %8.1f   %s\n", p.name.c_str(), median(p.times), *range.first,
+               *range.second, importedLibraries(p.executable).c_str());
+    }
+}
+
+const Program& named(const std::vector<Program>& programs, const std::string& name) {
+    for (const Program& p : programs)
+        if (p.name == name)
+            return p;
+    fail("no program " + name);
+}
+
+void printRatio(const std::vector<Program>& programs, const std::string& measured,
+                const std::string& floor) {
+    double ratio = median(named(programs, measured).times) / median(named(programs, floor).times);
+    std::string label = measured + " / " + floor;
+    printf("  %-34s %8.2f   goal <= %.2f  %s\n", label.c_str(), ratio, launchGoal,
+           ratio <= launchGoal ? "met" : "NOT MET");
+}
+
+void printDifference(const std::vector<Program>& programs, const std::string& measured,
+                     const std::string& floor, bool withGoal) {
+    double difference =
+        median(named(programs, measured).times) - median(named(programs, floor).times);
+    std::string label = measured + " - " + floor;
+    printf("  %-34s %+8.1f ms", label.c_str(), difference);
+    if (withGoal)
+        printf("   goal <= %+.0f ms  %s", handOffGoalMs,
+               difference <= handOffGoalMs ? "met" : "NOT MET");
+    printf("\n");
+}
+
+// ---------------------------------------------------------------------------
+// The two measurements.
+
+void measureLaunches(const Installation& at, const Options& options) {
+    std::string jvm = quoted(at.jvm);
+    std::vector<Program> programs = {
+        program("bare", at.bin + "\\bare_launch.exe", jvm + " " + compilerMainClass, at.projects),
+        program("kaln", at.bin + "\\kaln.exe", "-d classes Hello.java", at.projects),
+        program("bare+user32", at.bin + "\\bare_launch_user32.exe", jvm + " " + ideMainClass,
+                at.projects),
+        program("tavi", at.bin + "\\tavi.exe", "", at.projects),
+    };
+    if (options.detail)
+        programs.push_back(program("bare+user32+shlwapi+advapi32",
+                                   at.bin + "\\bare_launch_imports.exe",
+                                   jvm + " " + ideMainClass, at.projects));
+
+    printf("Launches: %d rounds after %d warm-up rounds, interleaved; wall ms, start to exit\n",
+           options.rounds, options.warmup);
+    runInterleaved(programs, options, [](const Program&) {});
+    printTable(programs);
+    printRatio(programs, "kaln", "bare");
+    printRatio(programs, "tavi", "bare+user32");
+    if (options.detail) {
+        printDifference(programs, "bare+user32", "bare", false);
+        printDifference(programs, "bare+user32+shlwapi+advapi32", "bare+user32", false);
+        printDifference(programs, "kaln", "bare+user32+shlwapi+advapi32", false);
+        printDifference(programs, "tavi", "bare+user32+shlwapi+advapi32", false);
+    }
+}
+
+HWND ideWindow() {
+    return FindWindowA(ideWindowClass, nullptr);
+}
+
+// The IDE's own launcher, which keeps serving hand-offs until the stop file
+// appears.
+void startIde(const Installation& at) {
+    machine.stopFile = at.root + "\\stop-ide";
+    DeleteFileA(machine.stopFile.c_str());
+    Program ide = program("ide", at.shellBin + "\\taviw.exe", "", at.projects);
+    ide.environment = "TAVI_STANDIN=destroy-until=" + machine.stopFile;
+    machine.ide = start(ide);
+    for (DWORD waited = 0; !ideWindow(); waited += 20) {
+        if (WaitForSingleObject(machine.ide, 20) == WAIT_OBJECT_0)
+            fail("the IDE's taviw.exe ended at once");
+        if (waited > 30000)
+            fail("the IDE's taviw.exe shows no DDE window after 30 s");
+    }
+}
+
+// The floor is the same taviw.exe with the same installation, configuration,
+// file argument and starting directory, told to take no part in the shell
+// integration: it reads everything the hand-off reads, then loads the
+// stand-in VM, whose main and DestroyJavaVM return at once, and ends. That
+// stand-in load is the one thing the floor does beyond "read the
+// configuration and end"; it makes the floor a little slower, never faster.
+// "-multi" is shown beside it: shell integration on, its DDE thread and
+// window made, no search.
+void measureHandOff(const Installation& at, const Options& options) {
+    if (ideWindow())
+        fail("an IDE launcher runs in this Wine prefix already; the hand-off needs a prefix of "
+             "its own");
+    machine.fileTypesBefore = fileTypesPresent();
+    defineFileTypeKey();
+    startIde(at);
+
+    // A hand-off launcher that found no IDE would load the VM and write here.
+    std::string strayRecord = at.root + "\\hand-off-record.txt";
+    DeleteFileA(strayRecord.c_str());
+    std::string taviw = at.shellBin + "\\taviw.exe";
+    std::vector<Program> programs = {
+        program("taviw Hello.java (hand-off)", taviw, "Hello.java", at.projects),
+        program("taviw -J-Dno.shell... (floor)", taviw,
+                "-J-Dno.shell.integration=true Hello.java", at.projects),
+        program("taviw -multi Hello.java", taviw, "-multi Hello.java", at.projects),
+    };
+    programs[0].environment = "TAVI_STANDIN=record=" + strayRecord;
+
+    printf("\nHand-off to a running IDE: %d rounds after %d warm-up rounds, interleaved\n",
+           options.rounds, options.warmup);
+    runInterleaved(programs, options, [&](const Program& p) {
+        if (exists(strayRecord))
+            fail(p.name + " found no running IDE and started a VM of its own");
+        if (WaitForSingleObject(machine.ide, 0) == WAIT_OBJECT_0)
+            fail("the IDE ended during the hand-off runs");
+    });
+    printTable(programs);
+    printDifference(programs, programs[0].name, programs[1].name, true);
+    printDifference(programs, programs[0].name, programs[2].name, false);
+    stopIde();
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](const char* prefix) {
+            return arg.compare(0, strlen(prefix), prefix) == 0 ? arg.substr(strlen(prefix))
+                                                               : std::string();
+        };
+        if (!value("--rounds=").empty())
+            options.rounds = std::max(1, atoi(value("--rounds=").c_str()));
+        else if (!value("--warmup=").empty())
+            options.warmup = std::max(0, atoi(value("--warmup=").c_str()));
+        else if (value("--only=") == "launch")
+            options.handOff = false;
+        else if (value("--only=") == "handoff")
+            options.launch = false;
+        else if (arg == "--detail")
+            options.detail = true;
+        else if (arg == "--time")
+            options.commandLines.assign(argv + i + 1, argv + argc), i = argc;
+        else if (arg[0] != '-')
+            options.work = arg;
+        else
+            fail("unknown option " + arg);
+    }
+    return options;
+}
+
+} // namespace
+
+// Any programs, timed as the launches are, each started from the current
+// directory; for taking a cost apart with small programs.
+void timeCommandLines(const Options& options) {
+    std::vector<Program> programs;
+    for (const std::string& commandLine : options.commandLines) {
+        Program p;
+        bool inQuotes = commandLine[0] == '"';
+        size_t begin = inQuotes ? 1 : 0;
+        size_t end = commandLine.find(inQuotes ? '"' : ' ', begin);
+        p.executable = commandLine.substr(begin, end == std::string::npos ? end : end - begin);
+        p.name = std::to_string(programs.size() + 1) + ": " +
+                 p.executable.substr(p.executable.find_last_of("\\/") + 1);
+        p.commandLine = commandLine;
+        p.directory = fullPath(".");
+        programs.push_back(p);
+    }
+    printf("%d rounds after %d warm-up rounds, interleaved; wall ms, start to exit\n",
+           options.rounds, options.warmup);
+    runInterleaved(programs, options, [](const Program&) {});
+    printTable(programs);
+}
+
+int main(int argc, char** argv) {
+    Options options = parseOptions(argc, argv);
+    if (!options.commandLines.empty()) {
+        timeCommandLines(options);
+        return 0;
+    }
+    SetConsoleCtrlHandler(onInterrupt, TRUE);
+    // Settings for the stand-in come from this bench alone.
+    SetEnvironmentVariableA("TAVI_STANDIN", nullptr);
+    makeDirectories(fullPath(options.work));
+    Installation at = makeInstallation(fullPath(options.work));
+    setProxy();
+    if (options.launch)
+        measureLaunches(at, options);
+    if (options.handOff)
+        measureHandOff(at, options);
+    putBack();
+    return 0;
+}

@@ -1,0 +1,75 @@
+// Support for the tests of the shell integration: IDE launchers with their
+// DDE thread, file types and update process, in a Wine prefix of their own
+// where one test runs at a time (a broadcast reaches every window there).
+#pragma once
+
+#include "installation.h"
+#include "test_support.h"
+#include "vm_record.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// PATH reaches the VM as the library path; a fixed one keeps it readable.
+extern const char* const fixedPath;
+
+struct Desktop {
+    Installation installation;
+    std::string start; // the user's directory, below the installation
+    std::string conf;  // bin\tavi.conf
+    std::vector<VmEvent> record() const { return readVmRecord(installation.record); }
+    std::vector<std::pair<std::string, std::string>> places() const;
+};
+
+// A fresh installation whose tavi.conf names its SDK, with more lines after.
+Desktop makeDesktop(const std::string& confLines = "", const FixtureSdk& sdk = FixtureSdk());
+
+// A launcher of the installation started from the user's directory;
+// standin holds stand-in VM settings for this process alone.
+ProgramRun desktopRun(const Desktop& desktop, const std::string& program,
+                      const std::vector<std::string>& args, const std::string& standin = "");
+
+// Polls the record until a condition holds, at most timeoutMs.
+bool waitForRecord(const Desktop& desktop,
+                   const std::function<bool(const std::vector<VmEvent>&)>& condition,
+                   DWORD timeoutMs = 20000);
+
+// An IDE that runs: its main has returned and its other threads keep it
+// alive (DestroyJavaVM waits) until stop().
+class RunningIde {
+  public:
+    RunningIde(const Desktop& desktop, const std::string& program = "taviw.exe",
+               const std::vector<std::string>& args = {}, const std::string& standin = "");
+    ~RunningIde();
+    // Waits until main was called (returned too, unless mainMayRun), and
+    // unless it has no shell integration, until it serves hand-offs.
+    bool ready(bool mainMayRun = false, bool serves = true);
+    DWORD pid() const { return program_->processId(); }
+    RunResult stop();
+
+  private:
+    const Desktop& desktop_;
+    std::string stopFile_;
+    std::unique_ptr<RunningProgram> program_;
+};
+
+// The events of one process.
+std::vector<VmEvent> eventsOf(const std::vector<VmEvent>& events, unsigned long pid);
+bool createdVm(const std::vector<VmEvent>& events, unsigned long pid);
+
+// The texts that reached the IDE's runCommand in that process, in order.
+std::vector<std::string> commandsRun(const std::vector<VmEvent>& events, unsigned long pid);
+
+// "Open(\"<path>\")".
+std::string openCommand(const std::string& path);
+
+// The file type keys below HKLM\SOFTWARE\Classes and HKCU\Software\Classes
+// (HKEY_CLASSES_ROOT shows both) are removed when made and when destroyed.
+class FileTypeKeys {
+  public:
+    FileTypeKeys() { clear(); }
+    ~FileTypeKeys() { clear(); }
+    static void clear();
+};

@@ -1,0 +1,267 @@
+// One running IDE on the desktop: a launch with file names hands them to it
+// over DDE and ends; the running launcher passes each command to the IDE.
+#include "desktop_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Starts a second launcher and collects it.
+struct SecondLaunch {
+    DWORD pid = 0;
+    RunResult result;
+};
+
+SecondLaunch launchAgain(const Desktop& desktop, const std::vector<std::string>& args,
+                         const std::string& program = "tavi.exe") {
+    RunningProgram launcher(desktopRun(desktop, program, args));
+    SecondLaunch second;
+    second.pid = launcher.processId();
+    second.result = launcher.finish(60000);
+    return second;
+}
+
+// The commands a running IDE got, once it got as many as expected.
+std::vector<std::string> commandsOnceThere(const Desktop& desktop, DWORD pid, size_t count) {
+    waitForRecord(desktop, [&](const std::vector<VmEvent>& events) {
+        return commandsRun(events, pid).size() >= count;
+    });
+    return commandsRun(desktop.record(), pid);
+}
+
+TEST(HandOff, FilesReachTheRunningIdeAndTheLauncherEnds) {
+    Desktop desktop = makeDesktop();
+    RunningIde ide(desktop);
+    ASSERT_TRUE(ide.ready());
+    SecondLaunch second =
+        launchAgain(desktop, {"a.java", "-verbose", "sub\\b.java", "My File.java", "C:\\x\\c.jsp"});
+    EXPECT_EQ(second.result.exitCode, 0u) << second.result.out << second.result.err;
+    // -verbose reports the arguments while the configuration is read; no VM
+    // option follows.
+    EXPECT_EQ(second.result.out, "Added app cmd line arg: sub\\b.java\n"
+                                 "Added app cmd line arg: My File.java\n"
+                                 "Added app cmd line arg: C:\\x\\c.jsp\n");
+
+    std::vector<std::string> expected = {
+        openCommand(desktop.start + "\\a.java"), openCommand(desktop.start + "\\sub\\b.java"),
+        openCommand(desktop.start + "\\My File.java"), openCommand("C:\\x\\c.jsp")};
+    EXPECT_EQ(commandsOnceThere(desktop, ide.pid(), expected.size()), expected);
+    ide.stop();
+
+    std::vector<VmEvent> events = desktop.record();
+    EXPECT_FALSE(createdVm(events, second.pid)) << "the second launcher loaded a VM";
+    // The commands run on the DDE thread, attached once, after main returned.
+    std::vector<VmEvent> own = eventsOf(events, ide.pid());
+    const VmEvent* create = firstEvent(own, "JNI_CreateJavaVM");
+    ASSERT_TRUE(create);
+    bool mainReturned = false;
+    unsigned long commandThread = 0;
+    for (const VmEvent& event : own) {
+        if (event.name == "returned" && event.fields[1] == "main")
+            mainReturned = true;
+        if (event.name == "CallStaticVoidMethod" && event.fields[1] == "runCommand") {
+            EXPECT_TRUE(mainReturned) << "a command ran before main returned";
+            EXPECT_NE(event.tid, create->tid) << "a command ran on the main thread";
+            EXPECT_TRUE(commandThread == 0 || commandThread == event.tid);
+            commandThread = event.tid;
+        }
+    }
+    EXPECT_EQ(eventsNamed(own, "AttachCurrentThread").size(), 1u);
+    EXPECT_TRUE(eventsNamed(own, "DetachCurrentThread").empty());
+}
+
+// Launches that do not hand off start an IDE of their own.
+struct OwnIdeCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+class NoHandOff : public testing::TestWithParam<OwnIdeCase> {};
+
+TEST_P(NoHandOff, StartsItsOwnIde) {
+    Desktop desktop = makeDesktop();
+    RunningIde ide(desktop);
+    ASSERT_TRUE(ide.ready());
+    SecondLaunch second = launchAgain(desktop, GetParam().args);
+    EXPECT_EQ(second.result.exitCode, 0u) << second.result.out << second.result.err;
+    ide.stop();
+    std::vector<VmEvent> events = desktop.record();
+    EXPECT_TRUE(createdVm(events, second.pid));
+    EXPECT_EQ(commandsRun(events, ide.pid()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoHandOff,
+    testing::Values(OwnIdeCase{"multi", {"-multi", "a.java"}},
+                    OwnIdeCase{"no_file_names", {"-verbose", "-x"}},
+                    OwnIdeCase{"debug_is_a_new_instance", {"-debug", "a.java"}},
+                    OwnIdeCase{"no_shell_integration",
+                               {"-J-Dno.shell.integration=true", "a.java"}}),
+    [](const testing::TestParamInfo<OwnIdeCase>& info) { return info.param.name; });
+
+TEST(HandOff, IdeWithoutShellIntegrationServesNobody) {
+    Desktop desktop = makeDesktop("AddVMOption -Dno.shell.integration=true\r\n");
+    RunningIde ide(desktop);
+    ASSERT_TRUE(ide.ready(false, false));
+    writeFile(desktop.conf, "SetJavaHome " + desktop.installation.jdk + "\r\nSetJavaVM client\r\n");
+    SecondLaunch second = launchAgain(desktop, {"a.java"});
+    ide.stop();
+    EXPECT_TRUE(createdVm(desktop.record(), second.pid));
+}
+
+// With two IDEs running, the first that answers gets every command; the
+// other one's conversation is only ended.
+TEST(HandOff, OnlyTheFirstAnswerGetsTheCommands) {
+    Desktop desktop = makeDesktop();
+    RunningIde first(desktop, "taviw.exe", {"-multi"});
+    RunningIde second(desktop, "tavi.exe", {"-multi"});
+    ASSERT_TRUE(first.ready());
+    ASSERT_TRUE(second.ready());
+    SecondLaunch third = launchAgain(desktop, {"a.java", "b.java"});
+    EXPECT_EQ(third.result.exitCode, 0u);
+    waitForRecord(desktop, [&](const std::vector<VmEvent>& events) {
+        return commandsRun(events, first.pid()).size() + commandsRun(events, second.pid()).size() >=
+               2;
+    });
+    Sleep(300);
+    std::vector<VmEvent> events = desktop.record();
+    std::vector<std::string> toFirst = commandsRun(events, first.pid());
+    std::vector<std::string> toSecond = commandsRun(events, second.pid());
+    std::vector<std::string> expected = {openCommand(desktop.start + "\\a.java"),
+                                         openCommand(desktop.start + "\\b.java")};
+    EXPECT_TRUE((toFirst == expected && toSecond.empty()) ||
+                (toSecond == expected && toFirst.empty()))
+        << "first: " << toFirst.size() << ", second: " << toSecond.size();
+}
+
+// A relative name of that length, in directories of at most 100 characters.
+std::string relativeNameOfLength(size_t length, char letter) {
+    std::string name;
+    while (name.size() + 101 < length)
+        name += std::string(100, letter) + "\\";
+    return name + std::string(length - name.size(), letter);
+}
+
+// A full path of 511 characters makes a command of 519, which runs; one more
+// character makes 520, which is refused.
+TEST(HandOff, CommandsOfFiveHundredAndTwentyCharactersAreRefused) {
+    Desktop desktop = makeDesktop();
+    RunningIde ide(desktop);
+    ASSERT_TRUE(ide.ready());
+    std::string fits = relativeNameOfLength(511 - desktop.start.size() - 1, 'f');
+    std::string tooLong = relativeNameOfLength(512 - desktop.start.size() - 1, 't');
+    ASSERT_EQ(openCommand(desktop.start + "\\" + fits).size(), 519u);
+    EXPECT_EQ(launchAgain(desktop, {fits}).result.exitCode, 0u);
+    EXPECT_EQ(launchAgain(desktop, {tooLong}).result.exitCode, 0u);
+    EXPECT_EQ(launchAgain(desktop, {"after.java"}).result.exitCode, 0u);
+    std::vector<std::string> expected = {openCommand(desktop.start + "\\" + fits),
+                                         openCommand(desktop.start + "\\after.java")};
+    EXPECT_EQ(commandsOnceThere(desktop, ide.pid(), 2), expected);
+}
+
+// An IDE whose main has not returned yet holds the commands and runs them
+// afterwards; the new launcher does not wait for that.
+TEST(HandOff, RunningIdeHoldsCommandsUntilMainReturns) {
+    Desktop desktop = makeDesktop();
+    RunningIde ide(desktop, "taviw.exe", {}, "main-sleep=5000");
+    ASSERT_TRUE(ide.ready(true));
+    SecondLaunch second = launchAgain(desktop, {"held.java"});
+    EXPECT_EQ(second.result.exitCode, 0u);
+    EXPECT_EQ(commandsRun(desktop.record(), ide.pid()), std::vector<std::string>{})
+        << "the second launcher ended only after main returned";
+    EXPECT_EQ(commandsOnceThere(desktop, ide.pid(), 1),
+              std::vector<std::string>{openCommand(desktop.start + "\\held.java")});
+    std::vector<VmEvent> own = eventsOf(desktop.record(), ide.pid());
+    std::vector<std::string> order;
+    for (const VmEvent& event : own)
+        if (event.name == "returned" || event.name == "CallStaticVoidMethod")
+            order.push_back(event.name + " " + event.fields[1]);
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"CallStaticVoidMethod main", "returned main",
+                                        "CallStaticVoidMethod runCommand", "returned runCommand"}));
+}
+
+// A partner that takes the commands but never answers the terminate: the
+// launcher ends all the same, when its 3000 ms timer fires.
+TEST(HandOff, PartnerThatNeverAnswersTheTerminate) {
+    Desktop desktop = makeDesktop();
+    std::string peerRecord = desktop.installation.root + "\\peer.txt";
+    ProgramRun peerRun;
+    peerRun.program = binDirectory() + "\\ddepeer.exe";
+    peerRun.args = {"server", peerRecord, "ignore-terminate"};
+    RunningProgram peer(peerRun);
+    for (int i = 0; i < 500 && readFile(peerRecord).empty(); ++i)
+        Sleep(20);
+    SecondLaunch second = launchAgain(desktop, {"a.java"});
+    EXPECT_EQ(second.result.exitCode, 0u);
+    EXPECT_EQ(readFile(peerRecord), "ready\ninitiate\nexecute " +
+                                        openCommand(desktop.start + "\\a.java") + "\nterminate\n");
+    EXPECT_FALSE(createdVm(desktop.record(), second.pid));
+}
+
+// Commands from any DDE client: read within the block that carries them,
+// whether or not it holds a terminator, and refused from 520 characters on.
+struct RawCommandCase {
+    const char* name;
+    std::string bytes;
+    bool terminated;
+    const char* ack;
+    bool runs;
+};
+
+class RawCommand : public testing::TestWithParam<RawCommandCase> {};
+
+std::string hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+TEST_P(RawCommand, IsReadWithinItsBlock) {
+    const RawCommandCase& c = GetParam();
+    Desktop desktop = makeDesktop();
+    RunningIde ide(desktop);
+    ASSERT_TRUE(ide.ready());
+    ProgramRun client;
+    client.program = binDirectory() + "\\ddepeer.exe";
+    client.args = {"client", hex(c.bytes + (c.terminated ? std::string(1, '\0') : ""))};
+    RunResult result = runProgram(client);
+    ASSERT_EQ(result.exitCode, 0u) << result.out;
+    size_t sizeAt = result.out.find("size=");
+    ASSERT_NE(sizeAt, std::string::npos);
+    size_t blockSize = std::stoul(result.out.substr(sizeAt + 5));
+    EXPECT_NE(result.out.find(std::string("ack=") + c.ack), std::string::npos) << result.out;
+    Sleep(200);
+    std::vector<std::string> commands = commandsRun(desktop.record(), ide.pid());
+    if (!c.runs) {
+        EXPECT_EQ(commands, std::vector<std::string>{});
+        return;
+    }
+    // Without a terminator the block's own end ends the command; the client
+    // filled the rest of the block with 'x'.
+    std::string expected = c.bytes;
+    if (!c.terminated)
+        expected += std::string(blockSize - c.bytes.size(), 'x');
+    EXPECT_EQ(commands, std::vector<std::string>{expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RawCommand,
+    testing::Values(
+        RawCommandCase{"terminated", "Open(\"C:\\a b.java\")", true, "8000", true},
+        RawCommandCase{"any_text", "Reload", true, "8000", true},
+        RawCommandCase{"without_terminator", "Open(\"C:\\n.java\")", false, "8000", true},
+        RawCommandCase{"bytes_above_127", "Open(\"C:\\\xe9t\xe9.java\")", true, "8000", true},
+        RawCommandCase{"519_characters", std::string(519, 'c'), true, "8000", true},
+        RawCommandCase{"520_characters", std::string(520, 'c'), true, "0000", false},
+        RawCommandCase{"long_without_terminator", std::string(4000, 'c'), false, "0000", false}),
+    [](const testing::TestParamInfo<RawCommandCase>& info) { return info.param.name; });
+
+} // namespace
