@@ -137,3 +137,7 @@ void FileTypeKeys::clear() {
         RegDeleteTreeA(HKEY_CURRENT_USER, ("Software\\Classes\\" + name).c_str());
     }
 }
+
+void FileTypeKeys::defineProbe() {
+    setRegistryString(HKEY_CLASSES_ROOT, "Tavrin.javaFile", "", "Java source");
+}

@@ -72,4 +72,6 @@ class FileTypeKeys {
     FileTypeKeys() { clear(); }
     ~FileTypeKeys() { clear(); }
     static void clear();
+    // Only the probe key, as where the types were registered before.
+    static void defineProbe();
 };

@@ -24,11 +24,12 @@ void failCheck(const char* what, const char* file, int line, const std::string& 
 
 namespace {
 
-// Filled by the allocator's hooks, which must not allocate themselves.
+// Filled by the allocator's hooks, which must not allocate themselves. Only
+// the fuzzing thread records: libFuzzer's own threads allocate meanwhile.
 const size_t maxRecorded = 256;
 const volatile void* recorded[maxRecorded];
 size_t recordedCount = 0;
-bool recording = false;
+thread_local bool recording = false;
 bool recordOverflowed = false;
 
 void recordAllocation(const volatile void* block, size_t) {

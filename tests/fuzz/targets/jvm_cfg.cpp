@@ -16,6 +16,7 @@
 namespace {
 
 const char* const javaHome = "C:\\jdk";
+const size_t comparedLines = 32;
 
 std::string libraryPath(const std::string& target) {
     return std::string(javaHome) + "\\jre\\bin\\" + target + "\\jvm.dll";
@@ -120,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The lines of the file as forEachLine hands them over; read here, since
     // an unknown entry ends the launch in the middle of the file.
     bool launchEnded = false;
+    size_t lines = 0;
     for (const ModelLine& line : modelReadLines(rest)) {
         bool goesOn = modelJvmCfgLine(model, line.text);
         std::optional<int> ended =
@@ -131,9 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             launchEnded = true;
             break;
         }
-        expectSameConfig(model, config, "after jvm.cfg line [" + line.text + "]");
+        // Past the first lines only once, at the end: a comparison per line
+        // costs time quadratic in the file.
+        if (++lines <= comparedLines)
+            expectSameConfig(model, config, "after jvm.cfg line [" + line.text + "]");
     }
     if (!launchEnded) {
+        expectSameConfig(model, config, "after the whole file");
         std::optional<std::string> want = modelChoice(model, present);
         char* chosen = chooseVmLibrary(config);
         std::optional<std::string> got = textOf(chosen);
