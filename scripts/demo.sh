@@ -1,42 +1,65 @@
 #!/bin/sh
 # Sets up the machine, builds the launchers and runs them on a demo
-# installation: an IDE directory with its launchers and tavi.conf, and a
-# stand-in SDK tree (no Java can be installed here, so its java.exe and
-# jvm.dll are placeholders; the VM launch itself comes with a later step).
+# installation: an IDE directory with its launchers, configuration files and
+# archives, beside a stand-in SDK. No Java can be installed here: the SDK's
+# jvm.dll is the test bench's stand-in VM, which runs no Java but shows what
+# a launcher hands to a VM. It runs in a Wine prefix of its own.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
 "$top/scripts/setup-debian.sh"
 "$top/scripts/build.sh" "$build" >/dev/null
+prefix=$build/wineprefix-demo
+"$top/scripts/prepare-wine-prefix.sh" "$prefix"
 
 demo=$build/demo
 rm -rf "$demo"
-mkdir -p "$demo/ide/bin" "$demo/ide/lib" "$demo/projects" \
-  "$demo/jdk/jre/bin/client" "$demo/jdk/jre/bin/server" "$demo/jdk/jre/lib/i386" "$demo/jdk/lib"
-cp "$build/bin/taviw.exe" "$build/bin/tavi.exe" "$demo/ide/bin/"
-touch "$demo/jdk/jre/bin/java.exe" "$demo/jdk/jre/bin/client/jvm.dll" \
-  "$demo/jdk/jre/bin/server/jvm.dll" "$demo/jdk/lib/tools.jar" \
-  "$demo/ide/lib/tavi-ide.jar" "$demo/ide/lib/tavi-editor.jar"
-printf -- '-client KNOWN\r\n-server KNOWN\r\n-hotspot ALIASED_TO -client\r\n' \
-  >"$demo/jdk/jre/lib/i386/jvm.cfg"
+sdk=$demo/stand-in-jdk
+mkdir -p "$demo/ide/bin" "$demo/ide/lib/ext" "$demo/projects" \
+  "$sdk/jre/bin/client" "$sdk/jre/lib/i386" "$sdk/lib"
+cp "$build/bin/taviw.exe" "$build/bin/tavi.exe" "$build/bin/kaln.exe" "$demo/ide/bin/"
+cp "$build/bin/standin/jvm.dll" "$sdk/jre/bin/client/jvm.dll"
+cat >"$sdk/README.txt" <<'TEXT'
+This is not a Java SDK. It is the launcher test bench's stand-in: its
+jre\bin\client\jvm.dll answers the JNI calls of the launchers and prints what
+it received (standin.ini beside it: print=1). java.exe and the archives are
+empty placeholders.
+TEXT
+printf 'print=1\r\n' >"$sdk/jre/bin/client/standin.ini"
+touch "$sdk/jre/bin/java.exe" "$sdk/lib/tools.jar" "$sdk/lib/dt.jar" \
+  "$demo/ide/lib/tavi-loader.jar" "$demo/ide/lib/tavi-ide.jar" "$demo/ide/lib/tavi-editor.jar" \
+  "$demo/ide/lib/ext/parser.jar"
+printf -- '-client KNOWN\r\n-hotspot ALIASED_TO -client\r\n' >"$sdk/jre/lib/i386/jvm.cfg"
 printf 'class Hello {}\r\n' >"$demo/projects/Hello.java"
 cat >"$demo/ide/bin/tavi.conf" <<'CONF'
 # The IDE's launcher configuration.
-SetJavaHome ../../jdk
+SetJavaHome ../../stand-in-jdk
+SetJavaVM client
 AddJavaLibPath ../lib
+AddJavaLibPath ../lib/ext
 AddVMOption -Xmx512m
 SetMainClass ferrant.ideimpl.IdeMain
 SetUserHomeVariable TAVI_DEMO_HOME
+SetUpdateMainClass ferrant.ideimpl.update.Installer
+SetUpdateClassPath ../lib/tavi-ide.jar
 CONF
-sed -i 's/$/\r/' "$demo/ide/bin/tavi.conf"
+cat >"$demo/ide/bin/kaln.conf" <<'CONF'
+# The compiler's launcher configuration.
+SetJavaHome ../../stand-in-jdk
+SetJavaVM client
+AddJavaLibFile ../lib/ext/parser.jar
+AddVMOption -Xmx256m
+SetMainClass ferrant.compiler.Main
+CONF
+sed -i 's/$/\r/' "$demo/ide/bin/tavi.conf" "$demo/ide/bin/kaln.conf"
 
 run() {
   printf '\n$ %s\n' "$*"
-  (cd "$demo/projects" && TAVI_DEMO_HOME='C:\Users\demo\.tavi' \
-    "$build/wine-run" "$demo/ide/bin/tavi.exe" "$@") || printf '(exit code %s)\n' "$?"
+  (cd "$demo/projects" && TAVI_DEMO_HOME='C:\Users\demo\.tavi' TAVI_TEST_WINEPREFIX=$prefix \
+    "$build/wine-run" "$demo/ide/bin/$@") || printf '(exit code %s)\n' "$?"
 }
 
-echo "Demo installation in $demo"
-run -help
-run -verbose -client Hello.java Missing.java
-run -nomsgbox -conf no-such.conf
+echo "Demo installation in $demo (its SDK is a stand-in, see $sdk/README.txt)"
+run tavi.exe -verbose -multi Hello.java Missing.java
+run kaln.exe -verbose -d out Hello.java
+run tavi.exe -nomsgbox -conf no-such.conf
