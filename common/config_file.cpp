@@ -4,6 +4,7 @@
 #include "command_line.h"
 #include "directives.h"
 #include "environment.h"
+#include "file_calls.h"
 #include "messages.h"
 #include "proxy.h"
 #include "text.h"
@@ -47,7 +48,7 @@ class TextModeReader {
         if (ended_)
             return EOF;
         if (position_ == filled_) {
-            filled_ = fread(block_, 1, sizeof block_, file_);
+            filled_ = fileCalls.read(block_, 1, sizeof block_, file_);
             position_ = 0;
             if (filled_ == 0) {
                 ended_ = true;
@@ -104,7 +105,7 @@ void addFerrantHomeNativePath(LaunchConfig& config) {
 
 bool forEachLine(const char* path,
                  const std::function<void(const char* line, LineNumber lineNumber)>& handler) {
-    FILE* file = fopen(path, "rb");
+    FILE* file = fileCalls.open(path, "rb");
     if (!file)
         return false;
     TextModeReader reader(file);
@@ -121,7 +122,7 @@ bool forEachLine(const char* path,
         if (c == EOF)
             break;
     }
-    fclose(file);
+    fileCalls.close(file);
     free(line);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "file_system.h"
 
 #include "scoped_handle.h"
+#include "system_calls.h"
 #include "text.h"
 #include "win.h"
 
@@ -24,7 +25,7 @@ void forEachMatch(const char* pattern, const std::function<void(const DirectoryE
 }
 
 bool flushToDisk(FILE* stream) {
-    return fflush(stream) == 0 && _commit(_fileno(stream)) == 0;
+    return fflush(stream) == 0 && systemCalls.commit(_fileno(stream)) == 0;
 }
 
 bool replaceFile(const char* source, const char* target) {
@@ -33,5 +34,6 @@ bool replaceFile(const char* source, const char* target) {
     DWORD attributes = GetFileAttributesA(target);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         return false;
-    return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return systemCalls.moveFileEx(source, target,
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }

@@ -1,5 +1,6 @@
 #include "java_home.h"
 
+#include "file_calls.h"
 #include "file_system.h"
 #include "text.h"
 
@@ -18,7 +19,7 @@ const size_t chunkSize = 1023;
 size_t readChunk(FILE* file, char* chunk) {
     size_t length = 0;
     int c;
-    while (length < chunkSize && (c = getc(file)) != EOF) {
+    while (length < chunkSize && (c = fileCalls.readChar(file)) != EOF) {
         chunk[length++] = char(c);
         if (c == '\n')
             break;
@@ -69,14 +70,14 @@ class WorkFile {
   public:
     explicit WorkFile(FILE* file) : file_(file) {}
     void write(const char* bytes, size_t n) {
-        if (ok_ && n > 0 && fwrite(bytes, 1, n, file_) != n)
+        if (ok_ && n > 0 && fileCalls.write(bytes, 1, n, file_) != n)
             ok_ = false;
     }
     void write(const char* text) { write(text, strlen(text)); }
     // Everything written reaches the disk before the file is closed.
     bool close() {
         bool flushed = ok_ && flushToDisk(file_);
-        return fclose(file_) == 0 && flushed;
+        return fileCalls.close(file_) == 0 && flushed;
     }
 
   private:
@@ -92,14 +93,14 @@ class WorkFile {
 // in one step; on failure the file is unchanged and the work file stays.
 bool rewriteJavaHome(const char* javaHome, const char* path) {
     char* workPath = concatStrings(path, "_bak");
-    FILE* input = fopen(path, "rb");
-    FILE* output = fopen(workPath, "wb");
+    FILE* input = fileCalls.open(path, "rb");
+    FILE* output = fileCalls.open(workPath, "wb");
     if (!output || !input) {
         if (input)
-            fclose(input);
+            fileCalls.close(input);
         if (output) {
-            fclose(output);
-            remove(workPath);
+            fileCalls.close(output);
+            fileCalls.remove(workPath);
         }
         free(workPath);
         return false;
@@ -137,8 +138,8 @@ bool rewriteJavaHome(const char* javaHome, const char* path) {
         work.write(javaHome);
         work.write("\r\n");
     }
-    bool readOk = !ferror(input);
-    fclose(input);
+    bool readOk = !fileCalls.failed(input);
+    fileCalls.close(input);
     bool written = work.close() && readOk;
     bool done = written && replaceFile(workPath, path);
     free(workPath);

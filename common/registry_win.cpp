@@ -1,6 +1,7 @@
 #include "java_home.h"
 
 #include "scoped_handle.h"
+#include "system_calls.h"
 #include "text.h"
 #include "win.h"
 
@@ -17,14 +18,14 @@ const DWORD javaHomeValueLimit = 1024;
 // system does not promise a terminating NUL: one is added after what was read.
 char* readRegistryJavaHome() {
     ScopedKey key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, javaHomeKey, 0, KEY_QUERY_VALUE, key.receive()) !=
-        ERROR_SUCCESS)
+    if (systemCalls.regOpenKeyEx(HKEY_CURRENT_USER, javaHomeKey, 0, KEY_QUERY_VALUE,
+                                 key.receive()) != ERROR_SUCCESS)
         return nullptr;
     char value[javaHomeValueLimit + 1];
     DWORD type = 0;
     DWORD size = javaHomeValueLimit;
-    if (RegQueryValueExA(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value),
-                         &size) != ERROR_SUCCESS ||
+    if (systemCalls.regQueryValueEx(key.get(), nullptr, nullptr, &type,
+                                    reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS ||
         type != REG_SZ)
         return nullptr;
     value[size] = '\0';
@@ -33,9 +34,10 @@ char* readRegistryJavaHome() {
 
 bool writeRegistryJavaHome(const char* javaHome) {
     ScopedKey key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, javaHomeKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                        key.receive(), nullptr) != ERROR_SUCCESS)
+    if (systemCalls.regCreateKeyEx(HKEY_CURRENT_USER, javaHomeKey, 0, nullptr, 0, KEY_SET_VALUE,
+                                   nullptr, key.receive(), nullptr) != ERROR_SUCCESS)
         return false;
-    return RegSetValueExA(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(javaHome),
-                          DWORD(strlen(javaHome) + 1)) == ERROR_SUCCESS;
+    return systemCalls.regSetValueEx(key.get(), nullptr, 0, REG_SZ,
+                                     reinterpret_cast<const BYTE*>(javaHome),
+                                     DWORD(strlen(javaHome) + 1)) == ERROR_SUCCESS;
 }

@@ -1,5 +1,6 @@
 #include "system_library.h"
 
+#include "system_calls.h"
 #include "text.h"
 
 #include <cstdlib>
@@ -14,7 +15,7 @@ HMODULE loadSystemLibrary(const char* fileName, DWORD* error) {
         return nullptr;
     }
     char* path = concatStrings(directory, "\\", fileName);
-    HMODULE module = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    HMODULE module = systemCalls.loadLibraryEx(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     *error = module ? ERROR_SUCCESS : GetLastError();
     free(path);
     return module;

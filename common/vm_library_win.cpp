@@ -2,6 +2,7 @@
 
 #include "allocation.h"
 #include "process_paths.h"
+#include "system_calls.h"
 #include "text.h"
 #include "win.h"
 
@@ -32,7 +33,7 @@ HMODULE openVmLibrary(const char* path) {
             cookie = AddDllDirectory(wide);
         free(wide);
     }
-    HMODULE module = LoadLibraryExA(
+    HMODULE module = systemCalls.loadLibraryEx(
         full, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     if (cookie)
         RemoveDllDirectory(cookie);

@@ -1,6 +1,7 @@
 #include "compiler.h"
 
 #include "environment.h"
+#include "file_calls.h"
 #include "messages.h"
 #include "process_paths.h"
 #include "text.h"
@@ -21,11 +22,11 @@ void logArguments(int argc, char** argv) {
     if (!requested)
         return;
     free(requested);
-    FILE* log = fopen(argumentLogPath, "w+");
+    FILE* log = fileCalls.open(argumentLogPath, "w+");
     if (!log)
         return;
     writeArgumentLog(log, argc, argv);
-    fclose(log);
+    fileCalls.close(log);
 }
 
 // "-conf" and "-configure" name the configuration file, as typed: a relative

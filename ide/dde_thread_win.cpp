@@ -3,6 +3,7 @@
 #include "dde_command.h"
 #include "event.h"
 #include "process_paths.h"
+#include "system_calls.h"
 #include "win.h"
 
 #include <dde.h>
@@ -272,16 +273,16 @@ bool registerClass(const char* name, WNDPROC procedure) {
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = name;
-    return RegisterClassExA(&windowClass) != 0;
+    return systemCalls.registerClassEx(&windowClass) != 0;
 }
 
 HWND createInstanceWindow(LauncherState& state) {
     if (!registerClass(applicationName, instanceWindowProc) ||
         !registerClass(conversationClass, conversationWindowProc))
         return nullptr;
-    HWND window = CreateWindowExA(0, applicationName, "Tavrin DDE Window", WS_OVERLAPPEDWINDOW,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND window = systemCalls.createWindowEx(
+        0, applicationName, "Tavrin DDE Window", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+        CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (window)
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
     return window;
@@ -312,7 +313,7 @@ DWORD WINAPI ddeThreadMain(void* parameter) {
 
 void startDdeThread(LauncherState& state) {
     noVmEvent = createManualResetEvent();
-    HANDLE thread = CreateThread(nullptr, 0, ddeThreadMain, &state, 0, nullptr);
+    HANDLE thread = systemCalls.createThread(nullptr, 0, ddeThreadMain, &state, 0, nullptr);
     // Without the thread there is no search to wait for.
     if (!thread)
         return;

@@ -1,6 +1,7 @@
 #include "file_types.h"
 
 #include "scoped_handle.h"
+#include "system_calls.h"
 #include "win.h"
 
 #include <cstdlib>
@@ -11,17 +12,18 @@ namespace {
 // The shell expands REG_EXPAND_SZ values; the length counts the terminator.
 void writeOpenCommand(HKEY root, const char* path, const char* command) {
     ScopedKey key;
-    if (RegCreateKeyA(root, path, key.receive()) != ERROR_SUCCESS)
+    if (systemCalls.regCreateKey(root, path, key.receive()) != ERROR_SUCCESS)
         return;
-    RegSetValueExA(key.get(), nullptr, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(command),
-                   DWORD(strlen(command) + 1));
+    systemCalls.regSetValueEx(key.get(), nullptr, 0, REG_EXPAND_SZ,
+                              reinterpret_cast<const BYTE*>(command), DWORD(strlen(command) + 1));
 }
 
 } // namespace
 
 bool fileTypeKeyDefined() {
     ScopedKey key;
-    return RegOpenKeyA(HKEY_CLASSES_ROOT, "Tavrin.javaFile", key.receive()) == ERROR_SUCCESS;
+    return systemCalls.regOpenKey(HKEY_CLASSES_ROOT, "Tavrin.javaFile", key.receive()) ==
+           ERROR_SUCCESS;
 }
 
 void registerFileTypes(const LauncherState& state) {

@@ -1,6 +1,6 @@
 #include "launcher.h"
 
-#include <process.h>
+#include "system_calls.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +11,6 @@
 void restartLauncher(const char* exePath, char** args) {
     fflush(stdout);
     fflush(stderr);
-    _execv(exePath, args);
+    systemCalls.execv(exePath, args);
     fprintf(stderr, "_execv() failed, err=%d", errno);
 }

@@ -1,6 +1,7 @@
 #include "deferred_updates.h"
 
 #include "scoped_handle.h"
+#include "system_calls.h"
 #include "text.h"
 #include "win.h"
 
@@ -8,8 +9,8 @@ ProcessOutcome runAndWait(char* commandLine) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &info))
+    if (!systemCalls.createProcess(nullptr, commandLine, nullptr, nullptr, TRUE, 0, nullptr,
+                                   nullptr, &startup, &info))
         return ProcessOutcome{false, 0, GetLastError()};
     ScopedHandle process(info.hProcess);
     ScopedHandle thread(info.hThread);

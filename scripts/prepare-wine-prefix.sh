@@ -9,7 +9,7 @@ WINEDLLOVERRIDES='mscoree,mshtml='
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
 # Bumped whenever the prefix's settings below change.
-version=2
+version=3
 if [ "$(cat "$prefix/.tavi-ready" 2>/dev/null)" = "$version" ]; then
   exit 0
 fi
@@ -17,9 +17,10 @@ rm -rf "$prefix"
 mkdir -p "$prefix"
 wineboot -i </dev/null >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
-# A program that crashes ends at once instead of waiting in the debugger.
-wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
-  </dev/null >/dev/null 2>&1 || true
+# A program that crashes ends at once: its "debugger" is a command that only
+# exits (without one Wine starts its own, which waits for ever here).
+wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+  /d 'C:\windows\system32\cmd.exe /c exit %ld %ld' /f </dev/null >/dev/null 2>&1
 # The first program in a new prefix is slow and chatty; get it over with.
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 wineserver -w

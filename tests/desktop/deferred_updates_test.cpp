@@ -30,7 +30,8 @@ LaunchProcesses launch(const Desktop& desktop, const ProgramRun& run) {
     processes.launcher = launcher.processId();
     processes.result = launcher.finish(60000);
     // An update process says so on its command line.
-    for (const VmEvent* commandLine : eventsNamed(desktop.record(), "commandLine"))
+    std::vector<VmEvent> events = desktop.record();
+    for (const VmEvent* commandLine : eventsNamed(events, "commandLine"))
         if (commandLine->fields[0].find(" -update --SetMainClass=") != std::string::npos)
             processes.updaters.push_back(commandLine->pid);
     return processes;

@@ -446,7 +446,8 @@ TEST_P(VmDependency, IsFoundInTheRuntimeDirectory) {
     }
     RunResult result = runProgram(program);
     ASSERT_EQ(result.exitCode, 0u) << result.out << result.err;
-    const VmEvent* runtime = firstEvent(launch.record(), "runtime");
+    std::vector<VmEvent> events = launch.record();
+    const VmEvent* runtime = firstEvent(events, "runtime");
     ASSERT_TRUE(runtime);
     EXPECT_EQ(runtime->fields, std::vector<std::string>{"jre-bin"});
 }

@@ -1,0 +1,75 @@
+#include "system_calls.h"
+
+#include <io.h>
+#include <process.h>
+
+namespace {
+
+// The table is filled before any code runs: with functions of its own, whose
+// addresses are constants, not with the system's imported ones.
+int systemCommit(int descriptor) {
+    return _commit(descriptor);
+}
+BOOL WINAPI systemMoveFileEx(const char* from, const char* to, DWORD flags) {
+    return MoveFileExA(from, to, flags);
+}
+LONG WINAPI systemRegOpenKeyEx(HKEY root, const char* path, DWORD options, REGSAM access,
+                               HKEY* key) {
+    return RegOpenKeyExA(root, path, options, access, key);
+}
+LONG WINAPI systemRegQueryValueEx(HKEY key, const char* name, DWORD* reserved, DWORD* type,
+                                  BYTE* data, DWORD* size) {
+    return RegQueryValueExA(key, name, reserved, type, data, size);
+}
+LONG WINAPI systemRegCreateKeyEx(HKEY root, const char* path, DWORD reserved, char* className,
+                                 DWORD options, REGSAM access, SECURITY_ATTRIBUTES* security,
+                                 HKEY* key, DWORD* disposition) {
+    return RegCreateKeyExA(root, path, reserved, className, options, access, security, key,
+                           disposition);
+}
+LONG WINAPI systemRegSetValueEx(HKEY key, const char* name, DWORD reserved, DWORD type,
+                                const BYTE* data, DWORD size) {
+    return RegSetValueExA(key, name, reserved, type, data, size);
+}
+LONG WINAPI systemRegOpenKey(HKEY root, const char* path, HKEY* key) {
+    return RegOpenKeyA(root, path, key);
+}
+LONG WINAPI systemRegCreateKey(HKEY root, const char* path, HKEY* key) {
+    return RegCreateKeyA(root, path, key);
+}
+HMODULE WINAPI systemLoadLibraryEx(const char* path, HANDLE file, DWORD flags) {
+    return LoadLibraryExA(path, file, flags);
+}
+BOOL WINAPI systemCreateProcess(const char* application, char* commandLine,
+                                SECURITY_ATTRIBUTES* process, SECURITY_ATTRIBUTES* thread,
+                                BOOL inherit, DWORD flags, void* environment, const char* directory,
+                                STARTUPINFOA* startup, PROCESS_INFORMATION* info) {
+    return CreateProcessA(application, commandLine, process, thread, inherit, flags, environment,
+                          directory, startup, info);
+}
+intptr_t systemExecv(const char* path, char* const* args) {
+    return _execv(path, args);
+}
+ATOM WINAPI systemRegisterClassEx(const WNDCLASSEXA* windowClass) {
+    return RegisterClassExA(windowClass);
+}
+HWND WINAPI systemCreateWindowEx(DWORD extendedStyle, const char* className, const char* title,
+                                 DWORD style, int x, int y, int width, int height, HWND parent,
+                                 HMENU menu, HINSTANCE instance, void* parameter) {
+    return CreateWindowExA(extendedStyle, className, title, style, x, y, width, height, parent,
+                           menu, instance, parameter);
+}
+HANDLE WINAPI systemCreateThread(SECURITY_ATTRIBUTES* security, SIZE_T stackSize,
+                                 LPTHREAD_START_ROUTINE start, void* parameter, DWORD flags,
+                                 DWORD* threadId) {
+    return CreateThread(security, stackSize, start, parameter, flags, threadId);
+}
+
+} // namespace
+
+SystemCalls systemCalls = {
+    systemCommit,         systemMoveFileEx,    systemRegOpenKeyEx, systemRegQueryValueEx,
+    systemRegCreateKeyEx, systemRegSetValueEx, systemRegOpenKey,   systemRegCreateKey,
+    systemLoadLibraryEx,  systemCreateProcess, systemExecv,        systemRegisterClassEx,
+    systemCreateWindowEx, systemCreateThread,
+};
