@@ -122,9 +122,12 @@ bool forEachLine(const char* path,
         if (c == EOF)
             break;
     }
+    // A file that could not be read to its end is not read: its last lines
+    // would be missing without a word.
+    bool readWhole = !fileCalls.failed(file);
     fileCalls.close(file);
     free(line);
-    return true;
+    return readWhole;
 }
 
 // Grammar of a line, after trimming blanks, tabs, CR and LF:

@@ -1,6 +1,5 @@
 #include "proxy.h"
 
-#include "scoped_handle.h"
 #include "system_library.h"
 #include "text.h"
 #include "win.h"
@@ -38,19 +37,21 @@ Failure lastError() {
     return Failure{true, GetLastError()};
 }
 
-// WinINet comes from the system directory only.
-Failure loadWinInet(ScopedLibrary& library) {
+// WinINet comes from the system directory only. It stays loaded: unloading
+// it, and the libraries it brought, costs a launch more than it frees.
+Failure loadWinInet(HMODULE& library) {
     DWORD error = ERROR_SUCCESS;
-    library.reset(loadSystemLibrary("wininet.dll", &error));
-    return library.valid() ? succeeded() : Failure{true, error};
+    library = loadSystemLibrary("wininet.dll", &error);
+    return library ? succeeded() : Failure{true, error};
 }
 
 // Fills buffer with the process-wide proxy settings (no Internet handle).
-Failure queryProxySettings(ScopedLibrary& library, char* buffer, DWORD size) {
+Failure queryProxySettings(char* buffer, DWORD size) {
+    HMODULE library = nullptr;
     Failure loading = loadWinInet(library);
     if (loading.failed)
         return loading;
-    QueryOption query = libraryFunction<QueryOption>(library.get(), "InternetQueryOptionA");
+    QueryOption query = libraryFunction<QueryOption>(library, "InternetQueryOptionA");
     if (!query)
         return lastError();
     DWORD length = size;
@@ -76,10 +77,8 @@ void warnOfFailure(DWORD error) {
 } // namespace
 
 void discoverProxy(LaunchConfig& config) {
-    // The library stays loaded until the record's texts have been read.
-    ScopedLibrary library;
     alignas(ProxyInfo) char buffer[proxyBufferSize] = {};
-    Failure failure = queryProxySettings(library, buffer, sizeof buffer);
+    Failure failure = queryProxySettings(buffer, sizeof buffer);
     if (failure.failed) {
         warnOfFailure(failure.error);
         return;

@@ -35,6 +35,9 @@ JNIEnv* attachedEnv = nullptr;
 HANDLE noVmEvent = nullptr;
 volatile LONG refusing = 0;
 
+// Signalled by the DDE thread once its windows exist or cannot be made.
+HANDLE startedEvent = nullptr;
+
 LauncherState& stateOf(HWND window) {
     return *reinterpret_cast<LauncherState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
@@ -293,6 +296,7 @@ HWND createInstanceWindow(LauncherState& state) {
 DWORD WINAPI ddeThreadMain(void* parameter) {
     LauncherState& state = *static_cast<LauncherState*>(parameter);
     HWND window = createInstanceWindow(state);
+    signalEvent(startedEvent);
     if (!window) {
         signalEvent(state.searchDone);
         return 0;
@@ -309,14 +313,24 @@ DWORD WINAPI ddeThreadMain(void* parameter) {
     return DWORD(message.wParam);
 }
 
+// A process that ends while its DDE thread still makes its windows (a launch
+// whose main returns at once) takes the thread down in the middle of the
+// window system's work, and under Wine then ends with a wrong exit code.
+// The end of the process waits until the thread has made its windows.
+void waitForDdeThreadStart() {
+    WaitForSingleObject(startedEvent, 10000);
+}
+
 } // namespace
 
 void startDdeThread(LauncherState& state) {
     noVmEvent = createManualResetEvent();
+    startedEvent = createManualResetEvent();
     HANDLE thread = systemCalls.createThread(nullptr, 0, ddeThreadMain, &state, 0, nullptr);
     // Without the thread there is no search to wait for.
     if (!thread)
         return;
+    atexit(waitForDdeThreadStart);
     CloseHandle(thread);
     if (state.lookForInstance)
         WaitForSingleObject(state.searchDone, INFINITE);

@@ -224,3 +224,16 @@ TEST(ReadConfiguration, LateNativePathsReachTheLibraryPathOption) {
 }
 
 } // namespace
+
+namespace {
+
+// Line numbers only feed the report; they go on past what 32 bits hold.
+TEST(ParseConfigLine, ReportsLineNumbersPastTwoToTheThirtyOne) {
+    LaunchConfig config;
+    std::string err = captureStandardError(freshTestDirectory() + "\\err.txt", [&] {
+        parseConfigLine(config, "keyword", 5000000000ull);
+    });
+    EXPECT_EQ(err, "[line #5000000000][keyword] is invalid!\n");
+}
+
+} // namespace
