@@ -4,9 +4,10 @@
 //
 //   bare_launch <jvm.dll's full path> <main class, slash form>
 //
-// Built with the kernel and the C run time alone, and once more for each
-// extra library in BARE_IMPORTS (user32, shlwapi, advapi32), so that what a
-// launcher's imports cost shows against the same work.
+// Built with the kernel and the C run time alone, with user32 as well, and
+// for launch_bench --detail with all of the launchers' imports, and once more
+// printing its steps' times (BARE_PRINT_PHASES).
+#include "phase_clock.h"
 #include "win.h"
 
 #include <jni.h>
@@ -20,6 +21,18 @@
 namespace {
 
 const DWORD internetOptionProxy = 38;
+
+#ifdef BARE_PRINT_PHASES
+const bool timed = true;
+#else
+const bool timed = false;
+#endif
+PhaseLine phases;
+
+void phase(const char* name) {
+    if (timed)
+        endPhase(phases, name);
+}
 
 typedef BOOL(WINAPI* QueryOption)(void* internet, DWORD option, void* buffer, DWORD* length);
 typedef jint(JNICALL* CreateJavaVm)(JavaVM** vm, void** env, void* args);
@@ -45,15 +58,19 @@ bool queryProxy() {
     QueryOption query = entryPoint<QueryOption>(wininet, "InternetQueryOptionA");
     alignas(8) char buffer[4096];
     DWORD size = sizeof buffer;
-    bool ok = query && query(nullptr, internetOptionProxy, buffer, &size);
-    FreeLibrary(wininet);
-    return ok;
+    // Left loaded: unloading is no part of the work, and here it would
+    // unload the window library and the rest that WinINet brought as well.
+    return query && query(nullptr, internetOptionProxy, buffer, &size);
 }
 
 // Calls that keep each extra import in the program; none changes anything.
+// The user32 call touches no window or display: a first GetSystemMetrics,
+// say, starts Wine's display driver, some 10 ms that a launch without
+// windows never pays.
 void useExtraImports() {
 #ifdef BARE_IMPORT_USER32
-    GetSystemMetrics(SM_CXSCREEN);
+    char text[] = "bare";
+    CharUpperBuffA(text, 4);
 #endif
 #ifdef BARE_IMPORT_SHLWAPI
     char path[] = "C:\\a\\b";
@@ -69,16 +86,20 @@ void useExtraImports() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (timed)
+        startPhases(phases);
     if (argc != 3)
         return fail("usage: bare_launch <jvm.dll> <main class>", 2);
     useExtraImports();
     if (!queryProxy())
         return fail("no proxy settings from WinINet", 3);
+    phase("proxy");
 
     HMODULE jvm = LoadLibraryA(argv[1]);
     CreateJavaVm create = jvm ? entryPoint<CreateJavaVm>(jvm, "JNI_CreateJavaVM") : nullptr;
     if (!create)
         return fail("cannot load the VM", 4);
+    phase("loadvm");
 
     JavaVMOption options[2] = {};
     options[0].optionString = const_cast<char*>("-Djava.class.path=..\\lib\\tavi-loader.jar");
@@ -92,6 +113,7 @@ int main(int argc, char** argv) {
     JNIEnv* env = nullptr;
     if (create(&vm, reinterpret_cast<void**>(&env), &args) < 0)
         return fail("cannot create the VM", 5);
+    phase("create");
 
     jclass mainClass = env->FindClass(argv[2]);
     jmethodID main =
@@ -104,6 +126,10 @@ int main(int argc, char** argv) {
     if (!noArguments)
         return fail("no argument array", 7);
     env->CallStaticVoidMethod(mainClass, main, noArguments);
+    phase("main");
     vm->DestroyJavaVM();
+    phase("destroy");
+    if (timed)
+        printPhases(phases);
     return 0;
 }

@@ -7,13 +7,14 @@
 //
 //   launch_bench [work directory] [--rounds=N] [--warmup=N]
 //                [--only=launch|handoff] [--detail]
-//   launch_bench [--rounds=N] [--warmup=N] --time <command line>...
+//   launch_bench [--rounds=N] [--warmup=N] [--output=FILE] --time <command line>...
 //
 // --detail adds programs that take the launchers' costs apart; --time times
-// the given command lines the same way, and changes nothing. The bench
+// the given command lines the same way, with the same proxy settings. The bench
 // changes the proxy settings and may create a file type key; both are put
 // back when it ends. Run it in a Wine prefix of its own: the hand-off's
 // broadcast reaches every window of the prefix.
+#include "phase_clock.h"
 #include "win.h"
 
 #include <algorithm>
@@ -38,27 +39,17 @@ const double handOffGoalMs = 50.0;
 
 struct Options {
     std::string work = "bench-work";
-    int rounds = 21;
+    int rounds = 51;
     int warmup = 3;
     bool launch = true;
     bool handOff = true;
     bool detail = false;
     std::vector<std::string> commandLines; // --time: these instead of the measurements
+    std::string output;                    // --output: their standard output goes here
 };
 
 // ---------------------------------------------------------------------------
 // Files and paths.
-
-double nowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return 1000.0 * double(counter.QuadPart) / double(frequency.QuadPart);
-}
 
 bool exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -124,6 +115,7 @@ struct SavedValue {
 struct MachineState {
     std::vector<SavedValue> values;
     bool createdFileTypeKey = false;
+    bool fileTypesRecorded = false;
     std::vector<std::string> fileTypesBefore; // the Tavrin.* types present at the start
     HANDLE ide = nullptr;                     // a running IDE the bench started
     std::string stopFile;                     // its stand-in VM ends when this exists
@@ -214,7 +206,7 @@ void putBack() {
         restoreValue(saved);
     // File types a launcher registered although the key was there.
     std::vector<std::string> before = machine.fileTypesBefore;
-    for (const std::string& type : fileTypesPresent()) {
+    for (const std::string& type : machine.fileTypesRecorded ? fileTypesPresent() : before) {
         if (std::find(before.begin(), before.end(), type) != before.end())
             continue;
         if (type == fileTypeKey && machine.createdFileTypeKey)
@@ -247,8 +239,8 @@ void setProxy() {
                   sizeof enable) ||
         !setValue(HKEY_CURRENT_USER, internetSettingsKey, "ProxyServer", REG_SZ, server.c_str(),
                   server.size() + 1) ||
-        !setValue(HKEY_CURRENT_USER, internetSettingsKey, "ProxyOverride", REG_SZ,
-                  bypass.c_str(), bypass.size() + 1))
+        !setValue(HKEY_CURRENT_USER, internetSettingsKey, "ProxyOverride", REG_SZ, bypass.c_str(),
+                  bypass.size() + 1))
         fail("cannot write the proxy settings");
 }
 
@@ -270,10 +262,11 @@ void defineFileTypeKey() {
 struct Installation {
     std::string builtBin; // where the build put the programs
     std::string root;
-    std::string bin;      // tavi.exe, kaln.exe, the bare launches; no shell integration
-    std::string shellBin; // taviw.exe with shell integration, for the hand-off
+    std::string bin;         // tavi.exe, kaln.exe, the bare launches; no shell integration
+    std::string shellBin;    // taviw.exe with shell integration, for the hand-off
+    std::string listlessBin; // tavi.exe and kaln.exe without AddJavaLibPath, for --detail
     std::string jdk;
-    std::string jvm; // jdk\jre\bin\client\jvm.dll
+    std::string jvm;      // jdk\jre\bin\client\jvm.dll
     std::string projects; // the directory every program starts in
 };
 
@@ -288,8 +281,8 @@ void install(const Installation& at, const std::string& program, const std::stri
         fail("cannot copy " + from + " to " + to + " (build the target run-bench)");
 }
 
-// Creating 600 files takes longer than a whole measurement; folders from an
-// earlier run are used again.
+// The archives are empty: only their names are read. Folders from an earlier
+// run are used again.
 void makeArchives(const std::string& lib) {
     for (const char* folder : libraryFolders) {
         std::string dir = lib + "\\" + folder;
@@ -304,9 +297,9 @@ void makeArchives(const std::string& lib) {
         }
         writeText(marker, "");
     }
-    for (const char* file : {"tavi-loader.jar", "tavi.jar", "tavi-help.jar", "kaln.jar",
-                             "ext\\xmlparser.jar", "ext\\javacc.jar", "ext\\jdbc-driver.jar",
-                             "ext\\regexp.jar", "update\\installer.jar"}) {
+    for (const char* file :
+         {"tavi-loader.jar", "tavi.jar", "tavi-help.jar", "kaln.jar", "ext\\xmlparser.jar",
+          "ext\\javacc.jar", "ext\\jdbc-driver.jar", "ext\\regexp.jar", "update\\installer.jar"}) {
         std::string path = lib + "\\" + file;
         makeDirectories(path.substr(0, path.find_last_of('\\')));
         writeText(path, "PK\x03\x04");
@@ -410,29 +403,47 @@ std::string compilerConfiguration(const Installation& at) {
            "RegisterEnvVar ProgramFiles\r\n";
 }
 
+std::string withoutLibraryPaths(const std::string& configuration) {
+    std::string kept;
+    for (size_t begin = 0; begin < configuration.size();) {
+        size_t end = configuration.find('\n', begin);
+        end = end == std::string::npos ? configuration.size() : end + 1;
+        if (configuration.compare(begin, 14, "AddJavaLibPath") != 0)
+            kept += configuration.substr(begin, end - begin);
+        begin = end;
+    }
+    return kept;
+}
+
 Installation makeInstallation(const std::string& work) {
     Installation at;
     at.builtBin = ownDirectory();
     at.root = work + "\\install";
     at.bin = at.root + "\\bin";
     at.shellBin = at.root + "\\shell-bin";
+    at.listlessBin = at.root + "\\listless-bin";
     at.jdk = at.root + "\\jdk";
     at.jvm = at.jdk + "\\jre\\bin\\client\\jvm.dll";
     at.projects = at.root + "\\projects";
     for (const std::string& dir :
-         {at.bin, at.bin + "\\native", at.shellBin, at.projects + "\\classes"})
+         {at.bin, at.bin + "\\native", at.shellBin, at.listlessBin, at.projects + "\\classes"})
         makeDirectories(dir);
     makeArchives(at.root + "\\lib");
     makeSdk(at);
     writeText(at.projects + "\\Hello.java", "class Hello {}\r\n");
 
-    for (const char* program : {"tavi.exe", "kaln.exe", "bare_launch.exe",
-                                "bare_launch_user32.exe", "bare_launch_imports.exe"})
+    for (const char* program :
+         {"tavi.exe", "kaln.exe", "bare_launch.exe", "bare_launch_user32.exe",
+          "bare_launch_imports.exe", "bare_launch_phases.exe", "launch_phases.exe"})
         install(at, program, at.bin);
     writeText(at.bin + "\\tavi.conf", ideConfiguration(at, false));
     writeText(at.bin + "\\kaln.conf", compilerConfiguration(at));
     install(at, "taviw.exe", at.shellBin);
     writeText(at.shellBin + "\\tavi.conf", ideConfiguration(at, true));
+    install(at, "tavi.exe", at.listlessBin);
+    install(at, "kaln.exe", at.listlessBin);
+    writeText(at.listlessBin + "\\tavi.conf", withoutLibraryPaths(ideConfiguration(at, false)));
+    writeText(at.listlessBin + "\\kaln.conf", withoutLibraryPaths(compilerConfiguration(at)));
     return at;
 }
 
@@ -488,8 +499,12 @@ struct Program {
     std::string executable;
     std::string commandLine;
     std::string directory;
-    std::string environment; // "NAME=value" for this program's runs only, or empty
-    std::vector<double> times;
+    std::string environment;   // "NAME=value" for this program's runs only, or empty
+    std::string output;        // a file that receives its standard output; else NUL
+    bool anyExitCode = false;  // counted in failures instead of ending the bench
+    std::vector<double> times; // the timed rounds'
+    int runs = 0;              // warm-up rounds too
+    int failures = 0;
 };
 
 Program program(const std::string& name, const std::string& executable,
@@ -510,12 +525,14 @@ void setEnvironmentEntry(const std::string& entry, bool on) {
     SetEnvironmentVariableA(name.c_str(), on ? entry.c_str() + equals + 1 : nullptr);
 }
 
+HANDLE inheritableFile(const char* path, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    return CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 HANDLE nulHandle() {
-    static HANDLE nul = [] {
-        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-        return CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           &inherit, OPEN_EXISTING, 0, nullptr);
-    }();
+    static HANDLE nul = inheritableFile("NUL", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
     return nul;
 }
 
@@ -526,33 +543,47 @@ HANDLE start(const Program& p) {
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = startup.hStdOutput = startup.hStdError = nulHandle();
+    HANDLE output = nullptr;
+    if (!p.output.empty()) {
+        output = inheritableFile(p.output.c_str(), FILE_APPEND_DATA, OPEN_ALWAYS);
+        if (output == INVALID_HANDLE_VALUE)
+            fail("cannot open " + p.output);
+        startup.hStdOutput = output;
+    }
     PROCESS_INFORMATION process = {};
     std::vector<char> commandLine(p.commandLine.begin(), p.commandLine.end());
     commandLine.push_back('\0');
     setEnvironmentEntry(p.environment, true);
     BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                   p.directory.c_str(), &startup, &process);
+    DWORD error = GetLastError();
     setEnvironmentEntry(p.environment, false);
+    if (output)
+        CloseHandle(output);
     if (!started)
-        fail("cannot start " + p.commandLine + " (error " + std::to_string(GetLastError()) + ")");
+        fail("cannot start " + p.commandLine + " (error " + std::to_string(error) + ")");
     CloseHandle(process.hThread);
     return process.hProcess;
 }
 
 // From just before CreateProcess to the process's end.
-double timeRun(const Program& p) {
+double timeRun(Program& p) {
     double begin = nowMs();
     HANDLE process = start(p);
     if (WaitForSingleObject(process, 120000) != WAIT_OBJECT_0) {
         TerminateProcess(process, 1);
+        CloseHandle(process);
         fail(p.name + " did not end within 120 s");
     }
     double elapsed = nowMs() - begin;
     DWORD code = 1;
     GetExitCodeProcess(process, &code);
     CloseHandle(process);
-    if (code != 0)
+    ++p.runs;
+    if (code != 0 && !p.anyExitCode)
         fail(p.name + " ended with exit code " + std::to_string(code) + ": " + p.commandLine);
+    if (code != 0)
+        ++p.failures;
     return elapsed;
 }
 
@@ -571,17 +602,22 @@ void runInterleaved(std::vector<Program>& programs, const Options& options, Chec
 }
 
 double median(std::vector<double> times) {
+    if (times.empty())
+        return 0;
     std::sort(times.begin(), times.end());
     size_t n = times.size();
     return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
 }
 
 void printTable(const std::vector<Program>& programs) {
-    printf("  %-34s %8s %8s %8s   imports\n", "program", "median", "min", "max");
+    printf("  %-36s %7s %7s %7s   imports\n", "program", "median", "min", "max");
     for (const Program& p : programs) {
         auto range = std::minmax_element(p.times.begin(), p.times.end());
-        printf("  %-34s %8.1f %8.1f %8.1f   %s\n", p.name.c_str(), median(p.times), *range.first,
+        printf("  %-36s %7.1f %7.1f %7.1f   %s\n", p.name.c_str(), median(p.times), *range.first,
                *range.second, importedLibraries(p.executable).c_str());
+        if (p.failures)
+            printf("  %-36s %d of %d runs ended with an exit code other than 0\n", "", p.failures,
+                   p.runs);
     }
 }
 
@@ -592,42 +628,133 @@ const Program& named(const std::vector<Program>& programs, const std::string& na
     fail("no program " + name);
 }
 
+// The ratio of the medians, and beside it the median of the ratios within a
+// round, which a slow phase of the machine affects less.
 void printRatio(const std::vector<Program>& programs, const std::string& measured,
                 const std::string& floor) {
-    double ratio = median(named(programs, measured).times) / median(named(programs, floor).times);
-    std::string label = measured + " / " + floor;
-    printf("  %-34s %8.2f   goal <= %.2f  %s\n", label.c_str(), ratio, launchGoal,
-           ratio <= launchGoal ? "met" : "NOT MET");
+    const Program& m = named(programs, measured);
+    const Program& f = named(programs, floor);
+    double ratio = median(m.times) / median(f.times);
+    std::vector<double> perRound;
+    for (size_t i = 0; i < m.times.size() && i < f.times.size(); ++i)
+        perRound.push_back(m.times[i] / f.times[i]);
+    printf("  %-36s %7.3f   goal <= %.2f: %-7s   (median of the rounds' ratios %.3f)\n",
+           (measured + " / " + floor).c_str(), ratio, launchGoal,
+           ratio <= launchGoal ? "met" : "NOT MET", median(perRound));
 }
 
+// As printRatio, with the difference of the medians and the median of the
+// rounds' differences.
 void printDifference(const std::vector<Program>& programs, const std::string& measured,
-                     const std::string& floor, bool withGoal) {
-    double difference =
-        median(named(programs, measured).times) - median(named(programs, floor).times);
-    std::string label = measured + " - " + floor;
-    printf("  %-34s %+8.1f ms", label.c_str(), difference);
+                     const std::string& floor, const char* what, bool withGoal = false) {
+    const Program& m = named(programs, measured);
+    const Program& f = named(programs, floor);
+    double difference = median(m.times) - median(f.times);
+    std::vector<double> perRound;
+    for (size_t i = 0; i < m.times.size() && i < f.times.size(); ++i)
+        perRound.push_back(m.times[i] - f.times[i]);
+    printf("  %-36s %+7.1f ms", what, difference);
     if (withGoal)
-        printf("   goal <= %+.0f ms  %s", handOffGoalMs,
+        printf("   goal <= %+.0f ms: %-7s", handOffGoalMs,
                difference <= handOffGoalMs ? "met" : "NOT MET");
-    printf("\n");
+    printf("   (rounds' median %+.1f; %s - %s)\n", median(perRound), measured.c_str(),
+           floor.c_str());
+}
+
+// The medians of the "step=ms" pairs that a program printed, one line a run
+// (phase_clock.h), in the order the steps first appear.
+struct Phases {
+    std::vector<std::string> names;
+    std::vector<double> medians;
+};
+
+Phases phasesIn(const std::string& path) {
+    std::vector<std::string> names;
+    std::vector<std::vector<double>> values;
+    std::string text = fileBytes(path);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = std::min(text.find_first_of(" \r\n", at), text.size());
+        std::string pair = text.substr(at, end - at);
+        at = end + 1;
+        size_t equals = pair.find('=');
+        if (equals == std::string::npos)
+            continue;
+        std::string name = pair.substr(0, equals);
+        size_t i = std::find(names.begin(), names.end(), name) - names.begin();
+        if (i == names.size()) {
+            names.push_back(name);
+            values.emplace_back();
+        }
+        values[i].push_back(atof(pair.c_str() + equals + 1));
+    }
+    Phases phases;
+    phases.names = names;
+    for (const std::vector<double>& v : values)
+        phases.medians.push_back(median(v));
+    return phases;
+}
+
+double phaseMs(const Phases& phases, const std::string& name) {
+    for (size_t i = 0; i < phases.names.size(); ++i)
+        if (phases.names[i] == name)
+            return phases.medians[i];
+    return -1;
+}
+
+// The floor's steps beside kaln's; start runs from the process's creation to
+// main. What neither counts is the process's end and the start before the
+// process exists.
+void printPhases(const std::string& floorPath, const std::string& kalnPath) {
+    Phases floor = phasesIn(floorPath);
+    Phases kaln = phasesIn(kalnPath);
+    printf("\n  steps inside the process, medians in ms:\n  %-12s %7s %7s\n", "step", "bare",
+           "kaln");
+    double floorSum = 0, kalnSum = 0;
+    for (const std::string& name : kaln.names) {
+        double f = phaseMs(floor, name), k = phaseMs(kaln, name);
+        floorSum += std::max(f, 0.0);
+        kalnSum += k;
+        if (f < 0)
+            printf("  %-12s %7s %7.2f\n", name.c_str(), "-", k);
+        else
+            printf("  %-12s %7.2f %7.2f\n", name.c_str(), f, k);
+    }
+    printf("  %-12s %7.2f %7.2f\n", "sum", floorSum, kalnSum);
 }
 
 // ---------------------------------------------------------------------------
 // The two measurements.
 
 void measureLaunches(const Installation& at, const Options& options) {
-    std::string jvm = quoted(at.jvm);
+    std::string jvm = quoted(at.jvm) + " ";
+    std::string compilerArgs = "-d classes Hello.java";
     std::vector<Program> programs = {
-        program("bare", at.bin + "\\bare_launch.exe", jvm + " " + compilerMainClass, at.projects),
-        program("kaln", at.bin + "\\kaln.exe", "-d classes Hello.java", at.projects),
-        program("bare+user32", at.bin + "\\bare_launch_user32.exe", jvm + " " + ideMainClass,
+        program("bare", at.bin + "\\bare_launch.exe", jvm + compilerMainClass, at.projects),
+        program("kaln", at.bin + "\\kaln.exe", compilerArgs, at.projects),
+        program("bare+user32", at.bin + "\\bare_launch_user32.exe", jvm + ideMainClass,
                 at.projects),
         program("tavi", at.bin + "\\tavi.exe", "", at.projects),
     };
-    if (options.detail)
+    std::string phases = at.root + "\\phases-kaln.txt";
+    std::string floorPhases = at.root + "\\phases-bare.txt";
+    if (options.detail) {
         programs.push_back(program("bare+user32+shlwapi+advapi32",
-                                   at.bin + "\\bare_launch_imports.exe",
-                                   jvm + " " + ideMainClass, at.projects));
+                                   at.bin + "\\bare_launch_imports.exe", jvm + ideMainClass,
+                                   at.projects));
+        programs.push_back(program("kaln, no AddJavaLibPath", at.listlessBin + "\\kaln.exe",
+                                   compilerArgs, at.projects));
+        programs.push_back(
+            program("tavi, no AddJavaLibPath", at.listlessBin + "\\tavi.exe", "", at.projects));
+        programs.push_back(program("launch_phases", at.bin + "\\launch_phases.exe",
+                                   "kaln.conf " + compilerArgs, at.projects));
+        programs.back().output = phases;
+        programs.push_back(program("bare_launch_phases", at.bin + "\\bare_launch_phases.exe",
+                                   jvm + compilerMainClass, at.projects));
+        programs.back().output = floorPhases;
+        DeleteFileA(phases.c_str());
+        DeleteFileA(floorPhases.c_str());
+    }
 
     printf("Launches: %d rounds after %d warm-up rounds, interleaved; wall ms, start to exit\n",
            options.rounds, options.warmup);
@@ -635,12 +762,19 @@ void measureLaunches(const Installation& at, const Options& options) {
     printTable(programs);
     printRatio(programs, "kaln", "bare");
     printRatio(programs, "tavi", "bare+user32");
-    if (options.detail) {
-        printDifference(programs, "bare+user32", "bare", false);
-        printDifference(programs, "bare+user32+shlwapi+advapi32", "bare+user32", false);
-        printDifference(programs, "kaln", "bare+user32+shlwapi+advapi32", false);
-        printDifference(programs, "tavi", "bare+user32+shlwapi+advapi32", false);
-    }
+    if (!options.detail)
+        return;
+    printf("\n  where the time goes:\n");
+    printDifference(programs, "bare+user32", "bare", "user32 import");
+    printDifference(programs, "bare+user32+shlwapi+advapi32", "bare+user32",
+                    "shlwapi and advapi32 imports");
+    printDifference(programs, "kaln", "kaln, no AddJavaLibPath", "kaln: 3 x AddJavaLibPath");
+    printDifference(programs, "tavi", "tavi, no AddJavaLibPath", "tavi: 3 x AddJavaLibPath");
+    printDifference(programs, "kaln, no AddJavaLibPath", "bare+user32+shlwapi+advapi32",
+                    "kaln: everything else");
+    printDifference(programs, "tavi, no AddJavaLibPath", "bare+user32+shlwapi+advapi32",
+                    "tavi: everything else");
+    printPhases(floorPhases, phases);
 }
 
 HWND ideWindow() {
@@ -667,15 +801,12 @@ void startIde(const Installation& at) {
 // file argument and starting directory, told to take no part in the shell
 // integration: it reads everything the hand-off reads, then loads the
 // stand-in VM, whose main and DestroyJavaVM return at once, and ends. That
-// stand-in load is the one thing the floor does beyond "read the
-// configuration and end"; it makes the floor a little slower, never faster.
-// "-multi" is shown beside it: shell integration on, its DDE thread and
-// window made, no search.
+// stand-in load (about 2 ms) is the one thing the floor does beyond reading
+// the configuration; it makes the floor slower, never faster.
 void measureHandOff(const Installation& at, const Options& options) {
     if (ideWindow())
         fail("an IDE launcher runs in this Wine prefix already; the hand-off needs a prefix of "
              "its own");
-    machine.fileTypesBefore = fileTypesPresent();
     defineFileTypeKey();
     startIde(at);
 
@@ -683,13 +814,21 @@ void measureHandOff(const Installation& at, const Options& options) {
     std::string strayRecord = at.root + "\\hand-off-record.txt";
     DeleteFileA(strayRecord.c_str());
     std::string taviw = at.shellBin + "\\taviw.exe";
+    const std::string handOff = "taviw Hello.java (hand-off)";
+    const std::string floor = "taviw, no shell integration";
     std::vector<Program> programs = {
-        program("taviw Hello.java (hand-off)", taviw, "Hello.java", at.projects),
-        program("taviw -J-Dno.shell... (floor)", taviw,
-                "-J-Dno.shell.integration=true Hello.java", at.projects),
-        program("taviw -multi Hello.java", taviw, "-multi Hello.java", at.projects),
+        program(handOff, taviw, "Hello.java", at.projects),
+        program(floor, taviw, "-J-Dno.shell.integration=true Hello.java", at.projects),
     };
     programs[0].environment = "TAVI_STANDIN=record=" + strayRecord;
+    // Shell integration on, its DDE thread and window made, no search. It
+    // ends while that thread may still be at work, which under Wine now and
+    // then costs the exit code.
+    if (options.detail) {
+        programs.push_back(
+            program("taviw -multi Hello.java", taviw, "-multi Hello.java", at.projects));
+        programs.back().anyExitCode = true;
+    }
 
     printf("\nHand-off to a running IDE: %d rounds after %d warm-up rounds, interleaved\n",
            options.rounds, options.warmup);
@@ -700,9 +839,27 @@ void measureHandOff(const Installation& at, const Options& options) {
             fail("the IDE ended during the hand-off runs");
     });
     printTable(programs);
-    printDifference(programs, programs[0].name, programs[1].name, true);
-    printDifference(programs, programs[0].name, programs[2].name, false);
+    printDifference(programs, handOff, floor, "the hand-off adds", true);
+    if (options.detail)
+        printDifference(programs, handOff, "taviw -multi Hello.java",
+                        "the search and conversation add");
     stopIde();
+}
+
+// The figures depend on the machine's other work: say what it was.
+void printHost() {
+    typedef const char*(CDECL * WineVersion)();
+    auto version = reinterpret_cast<WineVersion>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")));
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    printf("Host: %s%s, %lu processors", version ? "Wine " : "Windows", version ? version() : "",
+           system.dwNumberOfProcessors);
+    // Under Wine, Z: is the Linux root.
+    std::string load = version ? fileBytes("Z:\\proc\\loadavg") : "";
+    if (!load.empty())
+        printf(", load average %s", load.substr(0, load.find(' ')).c_str());
+    printf("\n");
 }
 
 Options parseOptions(int argc, char** argv) {
@@ -723,6 +880,8 @@ Options parseOptions(int argc, char** argv) {
             options.launch = false;
         else if (arg == "--detail")
             options.detail = true;
+        else if (!value("--output=").empty())
+            options.output = fullPath(value("--output="));
         else if (arg == "--time")
             options.commandLines.assign(argv + i + 1, argv + argc), i = argc;
         else if (arg[0] != '-')
@@ -736,7 +895,7 @@ Options parseOptions(int argc, char** argv) {
 } // namespace
 
 // Any programs, timed as the launches are, each started from the current
-// directory; for taking a cost apart with small programs.
+// directory; for taking a cost apart with small programs or other builds.
 void timeCommandLines(const Options& options) {
     std::vector<Program> programs;
     for (const std::string& commandLine : options.commandLines) {
@@ -749,6 +908,7 @@ void timeCommandLines(const Options& options) {
                  p.executable.substr(p.executable.find_last_of("\\/") + 1);
         p.commandLine = commandLine;
         p.directory = fullPath(".");
+        p.output = options.output;
         programs.push_back(p);
     }
     printf("%d rounds after %d warm-up rounds, interleaved; wall ms, start to exit\n",
@@ -759,11 +919,17 @@ void timeCommandLines(const Options& options) {
 
 int main(int argc, char** argv) {
     Options options = parseOptions(argc, argv);
+    // What to put back: file types a launcher registers are removed again.
+    machine.fileTypesBefore = fileTypesPresent();
+    machine.fileTypesRecorded = true;
+    SetConsoleCtrlHandler(onInterrupt, TRUE);
+    printHost();
     if (!options.commandLines.empty()) {
+        setProxy();
         timeCommandLines(options);
+        putBack();
         return 0;
     }
-    SetConsoleCtrlHandler(onInterrupt, TRUE);
     // Settings for the stand-in come from this bench alone.
     SetEnvironmentVariableA("TAVI_STANDIN", nullptr);
     makeDirectories(fullPath(options.work));

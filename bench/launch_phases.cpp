@@ -1,51 +1,28 @@
 // kaln's launch taken apart: the compiler launcher's steps, made through the
-// same library calls, each timed in this fresh process. Prints one line of
-// "step=ms" pairs; run it many times and compare the medians, since a step's
-// first call in a process is what a launch pays.
+// same library calls, each timed in this fresh process (phase_clock.h). Run
+// it many times and compare the medians: a step's first call in a process is
+// what a launch pays.
 //
 //   launch_phases <kaln.conf> [arguments for the compiler...]
 //
 // Run it from the starting directory, with the program copied beside the
 // configuration (the launcher reads relative paths against its directory).
+#include "command_line.h"
 #include "compiler.h"
 #include "directives.h"
 #include "environment.h"
 #include "jni_invocation.h"
 #include "launch_config.h"
+#include "phase_clock.h"
 #include "process_paths.h"
 #include "proxy.h"
 #include "text.h"
 #include "vm_catalogue.h"
-#include "win.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace {
-
-double nowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return 1000.0 * double(counter.QuadPart) / double(frequency.QuadPart);
-}
-
-std::string line;
-double last = 0;
-
-void step(const char* name) {
-    double now = nowMs();
-    char text[64];
-    snprintf(text, sizeof text, "%s%s=%.2f", line.empty() ? "" : " ", name, now - last);
-    line += text;
-    last = nowMs();
-}
 
 // The directory listings of AddJavaLibPath, apart from the other directives.
 double listingMs = 0;
@@ -61,7 +38,8 @@ void parseTimed(LaunchConfig& config, const char* text, LineNumber number) {
 } // namespace
 
 int main(int argc, char** argv) {
-    last = nowMs();
+    PhaseLine phases;
+    startPhases(phases);
     if (argc < 2) {
         fprintf(stderr, "usage: launch_phases <kaln.conf> [arguments...]\n");
         return 2;
@@ -72,7 +50,7 @@ int main(int argc, char** argv) {
     state.startingDir = currentDirectory();
     if (!state.exeDir || !state.startingDir || !changeDirectory(state.exeDir))
         return 3;
-    step("paths");
+    endPhase(phases, "paths");
 
     // readConfiguration's steps, one by one.
     LaunchConfig config;
@@ -80,20 +58,20 @@ int main(int argc, char** argv) {
     applyDirective(config, SetJavaHome, "..\\..\\jdk");
     assignText(config.libraryPath, environmentValue("PATH"));
     assignString(&config.configPath, concatStrings(argv[1]));
+    double begin = nowMs();
     if (!forEachLine(argv[1], [&](const char* text, LineNumber number) {
             parseTimed(config, text, number);
         }))
         return 4;
-    double configMs = nowMs() - last;
-    last = nowMs();
-    line += " directives=" + std::to_string(configMs - listingMs).substr(0, 5) +
-            " listing=" + std::to_string(listingMs).substr(0, 5);
+    addPhase(phases, "directives", nowMs() - begin - listingMs);
+    addPhase(phases, "listing", listingMs);
+    phases.last = nowMs();
     loadVmCatalogue(config, argc - 1, argv + 1);
-    step("jvmcfg");
+    endPhase(phases, "jvmcfg");
     discoverProxy(config);
-    step("proxy");
+    endPhase(phases, "proxy");
     interpretCommandLine(config, argc - 1, argv + 1, state.startingDir);
-    step("cmdline");
+    endPhase(phases, "cmdline");
 
     char* chosen = chooseVmLibrary(config);
     if (!chosen || !changeDirectory(state.startingDir))
@@ -103,21 +81,20 @@ int main(int argc, char** argv) {
     append(config.vmOptions, concatStrings("-Djava.class.path=", classPath));
     JavaVMOption* options = buildVmOptions(config.vmOptions, false);
     JavaVMInitArgs args = vmInitArgs(options, config.vmOptions.count);
-    step("options");
+    endPhase(phases, "options");
     VmLibrary library;
     if (!loadVmLibrary(vmLibrary, false, library))
         return 6;
-    step("loadvm");
+    endPhase(phases, "loadvm");
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
     if (library.createJavaVm(&vm, reinterpret_cast<void**>(&env), &args) < 0)
         return 7;
-    step("create");
+    endPhase(phases, "create");
     callMainMethod(env, mainClassOrDefault(config), config.appArgs);
-    step("main");
+    endPhase(phases, "main");
     vm->DestroyJavaVM();
-    step("destroy");
-    printf("%s\n", line.c_str());
-    fflush(stdout);
+    endPhase(phases, "destroy");
+    printPhases(phases);
     return 0;
 }
