@@ -18,3 +18,12 @@ struct LauncherState {
     void* searchDone = nullptr;   // manual-reset event
     void* mainReturned = nullptr; // manual-reset event
 };
+
+// The running executable's full path and its directory; the launch ends with
+// MessageId 9 when the system cannot tell them.
+void findOwnExecutable(LauncherState& state);
+
+// The current directory becomes the starting directory, and the executable's
+// directory the current one; the launch ends with MessageId 10 when that
+// fails.
+void enterOwnDirectory(LauncherState& state);

@@ -55,15 +55,10 @@ void writeArgumentLog(FILE* log, int argc, char** argv) {
 
 int compilerMain(int argc, char** argv) {
     LauncherState state;
-    state.exePath = moduleFileName();
-    if (!state.exePath)
-        fatalError(msgModuleFileName, nullptr);
-    state.exeDir = removeFileSpec(state.exePath);
-    if (!state.exeDir)
-        fatalError(msgModuleFileName, nullptr);
-    state.startingDir = currentDirectory();
-    if (!state.startingDir || !changeDirectory(state.exeDir))
-        fatalError(msgCurrentDirectory, nullptr);
+    findOwnExecutable(state);
+    // The starting directory is always the current one: kaln has no
+    // "-startingcwd:".
+    enterOwnDirectory(state);
 
     logArguments(argc, argv);
     argv[0] = state.exePath;

@@ -19,18 +19,10 @@ int launcherMain(int argc, char** argv) {
     state.mainReturned = createManualResetEvent();
     state.searchDone = createManualResetEvent();
 
-    state.exePath = moduleFileName();
-    if (!state.exePath)
-        fatalError(msgModuleFileName, nullptr);
-    state.exeDir = removeFileSpec(state.exePath);
-    if (!state.exeDir)
-        fatalError(msgModuleFileName, nullptr);
-
-    if (!state.startingDir) {
-        state.startingDir = currentDirectory();
-        if (!state.startingDir || !changeDirectory(state.exeDir))
-            fatalError(msgCurrentDirectory, nullptr);
-    }
+    findOwnExecutable(state);
+    // With "-startingcwd:" the current directory stays as it was.
+    if (!state.startingDir)
+        enterOwnDirectory(state);
 
     argv[0] = state.exePath;
     saveArgs(argc, argv);

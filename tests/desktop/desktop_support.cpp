@@ -105,6 +105,18 @@ RunResult RunningIde::stop() {
     return program_->finish();
 }
 
+std::unique_ptr<RunningProgram> startDdePeer(const std::string& record,
+                                             const std::vector<std::string>& options) {
+    ProgramRun run;
+    run.program = binDirectory() + "\\ddepeer.exe";
+    run.args = {"server", record};
+    run.args.insert(run.args.end(), options.begin(), options.end());
+    auto peer = std::make_unique<RunningProgram>(run);
+    for (int i = 0; i < 500 && readFile(record).empty(); ++i)
+        Sleep(20);
+    return peer;
+}
+
 std::vector<VmEvent> eventsOf(const std::vector<VmEvent>& events, unsigned long pid) {
     std::vector<VmEvent> own;
     for (const VmEvent& event : events)

@@ -55,6 +55,11 @@ class RunningIde {
     std::unique_ptr<RunningProgram> program_;
 };
 
+// A DDE partner of the test bench (ddepeer server) with its options, once it
+// serves; it records what it receives in record.
+std::unique_ptr<RunningProgram> startDdePeer(const std::string& record,
+                                             const std::vector<std::string>& options);
+
 // The events of one process.
 std::vector<VmEvent> eventsOf(const std::vector<VmEvent>& events, unsigned long pid);
 bool createdVm(const std::vector<VmEvent>& events, unsigned long pid);

@@ -189,12 +189,7 @@ TEST(HandOff, RunningIdeHoldsCommandsUntilMainReturns) {
 TEST(HandOff, PartnerThatNeverAnswersTheTerminate) {
     Desktop desktop = makeDesktop();
     std::string peerRecord = desktop.installation.root + "\\peer.txt";
-    ProgramRun peerRun;
-    peerRun.program = binDirectory() + "\\ddepeer.exe";
-    peerRun.args = {"server", peerRecord, "ignore-terminate"};
-    RunningProgram peer(peerRun);
-    for (int i = 0; i < 500 && readFile(peerRecord).empty(); ++i)
-        Sleep(20);
+    auto peer = startDdePeer(peerRecord, {"ignore-terminate"});
     SecondLaunch second = launchAgain(desktop, {"a.java"});
     EXPECT_EQ(second.result.exitCode, 0u);
     EXPECT_EQ(readFile(peerRecord), "ready\ninitiate\nexecute " +

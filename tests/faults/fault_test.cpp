@@ -345,11 +345,7 @@ TEST(RestartFault, LaunchGoesOnInTheOldProcess) {
 // launcher waiting.
 TEST(DdePartnerFault, BusyPartnerIsPassedOver) {
     Desktop desktop = makeDesktop();
-    ProgramRun peerRun;
-    peerRun.program = binDirectory() + "\\ddepeer.exe";
-    peerRun.args = {"server", desktop.installation.root + "\\peer.txt", "busy-ms=8000"};
-    RunningProgram peer(peerRun);
-    Sleep(500);
+    auto peer = startDdePeer(desktop.installation.root + "\\peer.txt", {"busy-ms=8000"});
     Outcome outcome = runToEnd(desktopRun(desktop, "tavi.exe", {"a.java"}));
     EXPECT_EQ(outcome.result.exitCode, 0u);
     EXPECT_TRUE(createdVm(desktop.record(), outcome.pid)) << "it started an IDE of its own";
@@ -358,16 +354,11 @@ TEST(DdePartnerFault, BusyPartnerIsPassedOver) {
 TEST(DdePartnerFault, PartnerDyingInTheHandOff) {
     Desktop desktop = makeDesktop();
     std::string peerRecord = desktop.installation.root + "\\peer.txt";
-    ProgramRun peerRun;
-    peerRun.program = binDirectory() + "\\ddepeer.exe";
-    peerRun.args = {"server", peerRecord, "die-after=1"};
-    RunningProgram peer(peerRun);
-    for (int i = 0; i < 500 && readFile(peerRecord).empty(); ++i)
-        Sleep(20);
+    auto peer = startDdePeer(peerRecord, {"die-after=1"});
     Outcome outcome = runToEnd(desktopRun(desktop, "tavi.exe", {"a.java", "b.java", "c.java"}));
     EXPECT_EQ(outcome.result.exitCode, 0u);
     EXPECT_FALSE(outcome.result.timedOut);
-    EXPECT_EQ(peer.finish(5000).exitCode, 9u);
+    EXPECT_EQ(peer->finish(5000).exitCode, 9u);
 }
 
 } // namespace

@@ -12,7 +12,7 @@ struct WordReader {
     const uint16_t* at;
     const uint16_t* end;
 
-    bool has(size_t count) const { return size_t(end - at) >= count; }
+    bool has(size_t count) const { return at <= end && size_t(end - at) >= count; }
     uint16_t word() { return has(1) ? *at++ : 0; }
     unsigned long dword() {
         unsigned long low = word();
@@ -47,7 +47,7 @@ struct WordReader {
     }
 
     void alignToDword(const void* base) {
-        while ((reinterpret_cast<const char*>(at) - static_cast<const char*>(base)) % 4)
+        while (at < end && (reinterpret_cast<const char*>(at) - static_cast<const char*>(base)) % 4)
             ++at;
     }
 };
