@@ -3,6 +3,7 @@
 #include "file_calls.h"
 #include "file_system.h"
 #include "text.h"
+#include "text_buffer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,33 +11,42 @@
 
 namespace {
 
-// The file is read in chunks of at most 1023 bytes: a line with its line
-// ending, or the first 1023 bytes of a longer line, whose rest follows in
-// further chunks. Bytes pass unchanged, NUL bytes included; a terminator
-// follows each chunk.
-const size_t chunkSize = 1023;
+const int ctrlZ = 26;
 
-size_t readChunk(FILE* file, char* chunk) {
-    size_t length = 0;
-    int c;
-    while (length < chunkSize && (c = fileCalls.readChar(file)) != EOF) {
-        chunk[length++] = char(c);
+// The file is taken line by line, each line with its line ending and of any
+// length, bytes unchanged (NUL bytes too). The configuration reader stops at
+// the first Ctrl-Z: so does the rewrite, and what follows is copied as it is.
+struct Line {
+    TextBuffer bytes;
+    bool endsAtCtrlZ = false; // a Ctrl-Z was read; it and the rest follow
+};
+
+bool readLine(FILE* file, Line& line) {
+    line.bytes.length = 0;
+    if (line.bytes.text)
+        line.bytes.text[0] = '\0';
+    for (int c; (c = fileCalls.readChar(file)) != EOF;) {
+        if (c == ctrlZ) {
+            line.endsAtCtrlZ = true;
+            break;
+        }
+        char byte = char(c);
+        appendBytes(line.bytes, &byte, 1);
         if (c == '\n')
             break;
     }
-    chunk[length] = '\0';
-    return length;
+    return line.bytes.length > 0;
 }
 
-bool endsLine(const char* chunk, size_t length) {
-    return length > 0 && chunk[length - 1] == '\n';
+bool isLineEnd(char c) {
+    return c == '\r' || c == '\n';
 }
 
-// Where the chunk's line ending starts: its first CR or LF, else its end.
-size_t lineEndingStart(const char* chunk, size_t length) {
-    for (size_t i = 0; i < length; ++i)
-        if (chunk[i] == '\r' || chunk[i] == '\n')
-            return i;
+// The line ending is the run of CR and LF at the line's end; a CR inside the
+// line belongs to the line, as the reader takes it.
+size_t lineEndingStart(const char* line, size_t length) {
+    while (length > 0 && isLineEnd(line[length - 1]))
+        --length;
     return length;
 }
 
@@ -45,22 +55,23 @@ struct LineStart {
     bool commented;
 };
 
-// Leading blanks, tabs and '#' are skipped; a '#' among them comments the
-// line out. The keyword must be followed by a blank, a tab, a line ending or
-// the end of the chunk: "SetJavaHomeX" is another word.
-LineStart classify(const char* chunk, size_t length) {
+// Leading blanks, tabs, CRs (which the reader trims) and '#' are skipped; a
+// '#' among them comments the line out. The keyword must be followed by a
+// blank, a tab, a line ending or the end of the line: "SetJavaHomeX" is
+// another word.
+LineStart classify(const char* line, size_t length) {
     LineStart start = {false, false};
     size_t i = 0;
-    for (; i < length && (chunk[i] == ' ' || chunk[i] == '\t' || chunk[i] == '#'); ++i)
-        if (chunk[i] == '#')
+    for (; i < length && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == '#');
+         ++i)
+        if (line[i] == '#')
             start.commented = true;
     const char* keyword = "setjavahome";
-    if (!startsWithIgnoreCase(chunk + i, keyword))
+    if (!startsWithIgnoreCase(line + i, keyword))
         return start;
     size_t after = i + strlen(keyword);
-    char next = chunk[after];
-    start.isJavaHomeLine =
-        after == length || next == ' ' || next == '\t' || next == '\r' || next == '\n';
+    char next = after < length ? line[after] : '\0';
+    start.isJavaHomeLine = after == length || next == ' ' || next == '\t' || isLineEnd(next);
     return start;
 }
 
@@ -107,37 +118,39 @@ bool rewriteJavaHome(const char* javaHome, const char* path) {
     }
 
     WorkFile work(output);
-    char chunk[chunkSize + 1];
+    Line line;
     bool replaced = false;
-    bool lineStart = true;
-    LineAction action = LineAction::copy;
-    for (size_t length; (length = readChunk(input, chunk)) > 0;) {
-        // A chunk that continues a long line belongs to that line's decision.
-        if (lineStart) {
-            LineStart start = classify(chunk, length);
-            action = LineAction::copy;
-            if (start.isJavaHomeLine && !replaced) {
-                action = LineAction::replace;
-                replaced = true;
-                work.write("SetJavaHome ");
-                work.write(javaHome);
-            } else if (start.isJavaHomeLine && !start.commented) {
-                action = LineAction::drop;
-            }
+    while (readLine(input, line)) {
+        const char* bytes = line.bytes.text;
+        size_t length = line.bytes.length;
+        LineStart start = classify(bytes, length);
+        if (start.isJavaHomeLine && !replaced) {
+            replaced = true;
+            work.write("SetJavaHome ");
+            work.write(javaHome);
+            size_t ending = lineEndingStart(bytes, length);
+            work.write(bytes + ending, length - ending);
+        } else if (!start.isJavaHomeLine || start.commented) {
+            work.write(bytes, length);
         }
-        if (action == LineAction::copy) {
-            work.write(chunk, length);
-        } else if (action == LineAction::replace) {
-            size_t ending = lineEndingStart(chunk, length);
-            work.write(chunk + ending, length - ending);
-        }
-        lineStart = endsLine(chunk, length);
+        if (line.endsAtCtrlZ)
+            break;
     }
     if (!replaced) {
         work.write("\r\nSetJavaHome ");
         work.write(javaHome);
         work.write("\r\n");
     }
+    // The Ctrl-Z and what follows it, which no reader sees, stay as they were.
+    if (line.endsAtCtrlZ) {
+        char byte = char(ctrlZ);
+        work.write(&byte, 1);
+        for (int c; (c = fileCalls.readChar(input)) != EOF;) {
+            byte = char(c);
+            work.write(&byte, 1);
+        }
+    }
+    freeText(line.bytes);
     bool readOk = !fileCalls.failed(input);
     fileCalls.close(input);
     bool written = work.close() && readOk;

@@ -9,6 +9,7 @@
 #   options: --workers N         fuzzing processes per target (default:
 #                                cores shared out among the targets)
 #            --workers TARGET=N  for one target
+#            --time TARGET=S     another time for one target
 #            --only TARGET       that target only (may be repeated)
 #            --build-dir DIR     default build-fuzz/ at the repository's top
 #   environment: TAVI_FUZZ_KNOWN=id,...  faults already reported that the
@@ -20,20 +21,21 @@ set -eu
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=60
-smoke=false
 build_dir=$top/build-fuzz
 workers=""
 worker_overrides=""
+time_overrides=""
 only=""
 while [ $# -gt 0 ]; do
   case "$1" in
-    --smoke) smoke=true; seconds=8 ;;
+    --smoke) seconds=8 ;;
     --workers)
       case "$2" in
         *=*) worker_overrides="$worker_overrides $2" ;;
         *) workers=$2 ;;
       esac
       shift ;;
+    --time) time_overrides="$time_overrides $2"; shift ;;
     --only) only="$only $2"; shift ;;
     --build-dir) build_dir=$2; shift ;;
     -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
@@ -47,7 +49,7 @@ targets="config_lines jvm_cfg command_line proxy java_home_rewrite text_helpers 
 if [ -n "$only" ]; then
   targets=$only
 fi
-count=$(echo $targets | wc -w)
+count=$(echo "$targets" | wc -w)
 if [ -z "$workers" ]; then
   workers=$(( $(nproc) / count ))
   [ "$workers" -ge 1 ] || workers=1
@@ -62,30 +64,43 @@ cmake --build "$build_dir" -- --quiet
 run_dir=$build_dir/run-$(date +%Y%m%d-%H%M%S)
 mkdir -p "$run_dir"
 export TAVI_FUZZ_SCRATCH="$run_dir"
-# Fork mode's work directories too, so that an interrupted run leaves
-# nothing behind elsewhere.
 export TMPDIR="$run_dir"
 export LSAN_OPTIONS="suppressions=$top/tests/fuzz/lsan.supp:print_suppressions=0"
-export ASAN_OPTIONS="detect_leaks=1:symbolize=1"
+# Allocation stacks of 12 frames instead of 30: unwinding at every malloc is
+# a good part of each input's cost, and 12 still reach the functions that
+# lsan.supp names.
+export ASAN_OPTIONS="detect_leaks=1:symbolize=1:malloc_context_size=12"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 [ -z "${TAVI_FUZZ_KNOWN:-}" ] || echo "== looking past known faults: $TAVI_FUZZ_KNOWN"
 
-workers_of() {
-  for override in $worker_overrides; do
+# The value for target $1 among "TARGET=VALUE" words $2, else $3.
+override_of() {
+  for override in $2; do
     if [ "${override%%=*}" = "$1" ]; then
       echo "${override#*=}"
       return
     fi
   done
-  echo "$workers"
+  echo "$3"
+}
+
+# The file targets cost time in proportion to the file. 2048 bytes still
+# hold a line past the rewrite's 1023-byte chunks and past the reader's
+# first 512-byte buffer; the reader's 64 KiB block has a sweep of its own.
+max_len_of() {
+  case "$1" in
+    config_lines|java_home_rewrite) echo 2048 ;;
+    *) echo 4096 ;;
+  esac
 }
 
 # The line that names a finding: the harness's check, a sanitizer's summary
 # or libFuzzer's own verdict.
 signature_of() {
-  grep -m1 -E '==FUZZ CHECK FAILED==|Assertion .* failed|^SUMMARY: |ERROR: libFuzzer: (timeout|out-of-memory)' "$1" |
-    sed -e 's/^==FUZZ CHECK FAILED== //' -e 's/==[0-9]*==//' || echo "no report"
+  line=$(grep -a -m1 -E '==FUZZ CHECK FAILED==|Assertion .* failed|^SUMMARY: |ERROR: libFuzzer: (timeout|out-of-memory)' "$1" |
+    sed -e 's/^==FUZZ CHECK FAILED== //' -e 's/==[0-9]*==//')
+  echo "${line:-no report (see $1)}"
 }
 
 # Regression inputs of faults found before: each must now pass.
@@ -103,19 +118,27 @@ for target in $targets; do
   done
 done
 
-echo "== fuzzing $count targets for ${seconds}s each, $workers process(es) per target${worker_overrides:+ ($worker_overrides )}, in $run_dir"
+echo "== fuzzing $count targets for ${seconds}s each${time_overrides:+ ($time_overrides )}, $workers process(es) per target${worker_overrides:+ ($worker_overrides )}, in $run_dir"
+started=$(date +%s)
 for target in $targets; do
   mkdir -p "$run_dir/$target/corpus" "$run_dir/$target/findings"
   if [ -d "$top/tests/fuzz/corpus/$target" ]; then
     cp "$top/tests/fuzz/corpus/$target"/* "$run_dir/$target/corpus/" 2>/dev/null || true
   fi
-  # Fork mode goes on past a finding, so one run reports all it meets.
+  # Several workers share the corpus directory and pick up each other's
+  # inputs; each writes its own fuzz-N.log. A worker stops at its first
+  # finding, the others go on.
+  n=$(override_of "$target" "$worker_overrides" "$workers")
+  jobs=""
+  [ "$n" -le 1 ] || jobs="-jobs=$n -workers=$n"
+  # shellcheck disable=SC2086 # empty or two words
   (cd "$run_dir/$target" &&
-    "$build_dir/fuzz_$target" -fork="$(workers_of "$target")" -ignore_crashes=1 \
-      -ignore_timeouts=1 -ignore_ooms=1 -max_total_time="$seconds" -timeout=25 \
-      -close_fd_mask=3 -print_final_stats=1 \
-      -artifact_prefix="$run_dir/$target/findings/" corpus >fuzz.log 2>&1
-    echo $? >status) &
+    "$build_dir/fuzz_$target" $jobs -max_total_time="$(override_of "$target" "$time_overrides" "$seconds")" \
+      -timeout=25 -reload=10 -max_len="$(max_len_of "$target")" \
+      -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$run_dir/$target/findings/" \
+      corpus >fuzz.log 2>&1
+    echo $? >status
+    echo $(($(date +%s) - started)) >elapsed) &
 done
 wait
 
@@ -123,32 +146,43 @@ printf '\n%-18s %12s %8s %8s %7s %9s %6s %9s\n' target executions cov ft corpus 
 total_findings=$regression_failures
 for target in $targets; do
   dir=$run_dir/$target
-  last=$(grep -E '^#[0-9]+: cov:' "$dir/fuzz.log" | tail -1 || true)
-  executions=$(echo "$last" | sed -n 's/^#\([0-9]*\):.*/\1/p')
-  cov=$(echo "$last" | sed -n 's/.* cov: \([0-9]*\).*/\1/p')
-  ft=$(echo "$last" | sed -n 's/.* ft: \([0-9]*\).*/\1/p')
-  corpus=$(echo "$last" | sed -n 's/.* corp: \([0-9]*\).*/\1/p')
-  time=$(echo "$last" | sed -n 's/.* time: \([0-9]*\)s.*/\1/p')
-  rate=0
-  [ -z "$time" ] || [ "$time" -eq 0 ] || rate=$((executions / time))
-  findings=$(find "$dir/findings" -type f | wc -l)
-  status=$(cat "$dir/status" 2>/dev/null || echo "?")
-  # A report in the log with no input kept for it still counts.
-  if [ "$findings" -eq 0 ] && { [ "$status" != 0 ] ||
-      grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:' "$dir/fuzz.log"; }; then
+  # Each worker's last status line: executions add up, coverage is the best.
+  executions=0
+  cov=0
+  ft=0
+  for log in "$dir"/fuzz.log "$dir"/fuzz-*.log; do
+    [ -f "$log" ] || continue
+    last=$(grep -aE '^#[0-9]+[[:space:]]' "$log" | tail -1 || true)
+    [ -n "$last" ] || continue
+    n=$(echo "$last" | sed -n 's/^#\([0-9]*\).*/\1/p')
+    c=$(echo "$last" | sed -n 's/.* cov: \([0-9]*\).*/\1/p')
+    f=$(echo "$last" | sed -n 's/.* ft: \([0-9]*\).*/\1/p')
+    executions=$((executions + ${n:-0}))
+    [ "${c:-0}" -le "$cov" ] || cov=$c
+    [ "${f:-0}" -le "$ft" ] || ft=$f
+  done
+  corpus=$(find "$dir/corpus" -type f | wc -l)
+  elapsed=$(cat "$dir/elapsed" 2>/dev/null || echo 0)
+  rate=$((executions / (elapsed > 0 ? elapsed : 1)))
+  findings=$(find "$dir/findings" -type f ! -name '*.log' | wc -l)
+  # A report in a log with no input kept for it still counts.
+  if [ "$findings" -eq 0 ] && cat "$dir"/fuzz*.log |
+      grep -qaE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|FUZZ CHECK FAILED'; then
     findings=1
   fi
   total_findings=$((total_findings + findings))
-  printf '%-18s %12s %8s %8s %7s %9s %5ss %9s\n' "$target" "${executions:-?}" "${cov:-?}" \
-    "${ft:-?}" "${corpus:-?}" "$rate" "${time:-?}" "$findings"
+  printf '%-18s %12s %8s %8s %7s %9s %5ss %9s\n' "$target" "$executions" "$cov" "$ft" "$corpus" \
+    "$rate" "$elapsed" "$findings"
 done
 
 # What each finding is, once per distinct report; a few inputs are replayed.
 tab=$(printf '\t')
 for target in $targets; do
   dir=$run_dir/$target
-  set -- "$dir"/findings/*
-  [ -f "$1" ] || continue
+  # The run directory's paths hold no blanks.
+  # shellcheck disable=SC2046
+  set -- $(find "$dir/findings" -type f ! -name '*.log' | sort)
+  [ $# -gt 0 ] || continue
   echo
   echo "findings of $target:"
   replayed=0

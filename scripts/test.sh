@@ -1,5 +1,5 @@
 #!/bin/sh
-# Sets up the machine, builds, and runs every test.
+# Sets up the machine, builds, and runs every test, then a short fuzz run.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
@@ -10,3 +10,6 @@ cd "$build"
 jobs=$(nproc)
 [ "$jobs" -le 6 ] || jobs=6
 ctest --output-on-failure -j "$jobs"
+# The fuzz targets of the portable logic, a few seconds each: a regression
+# shows at once. A full run: scripts/fuzz.sh <seconds per target>.
+"$top/scripts/fuzz.sh" --smoke

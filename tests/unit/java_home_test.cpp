@@ -58,11 +58,27 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"tab_after_keyword", "SETJAVAHOME\tC:\\old\n", "SetJavaHome C:\\jdk\n"},
         RewriteCase{"last_line_without_ending", "X y\nSetJavaHome C:\\old",
                     "X y\nSetJavaHome C:\\jdk"},
-        RewriteCase{"bytes_pass_unchanged",
-                    bytes("A\0B\xff\rC\n\x1a"
-                          "SetJavaHome x\n"),
-                    bytes("A\0B\xff\rC\n\x1a"
-                          "SetJavaHome x\n\r\nSetJavaHome C:\\jdk\r\n")},
+        RewriteCase{"bytes_pass_unchanged", bytes("A\0B\xff\rC\n"),
+                    bytes("A\0B\xff\rC\n\r\nSetJavaHome C:\\jdk\r\n")},
+        // The reader stops at a Ctrl-Z: the new line goes before it, and what
+        // follows it stays as it was.
+        RewriteCase{"ctrl_z_ends_the_file",
+                    "X y\n\x1a"
+                    "SetJavaHome x\n",
+                    "X y\n\r\nSetJavaHome C:\\jdk\r\n\x1a"
+                    "SetJavaHome x\n"},
+        RewriteCase{"ctrl_z_only", "\x1a", "\r\nSetJavaHome C:\\jdk\r\n\x1a"},
+        RewriteCase{"ctrl_z_after_the_line",
+                    "SetJavaHome C:\\old\x1a"
+                    "junk",
+                    "SetJavaHome C:\\jdk\x1a"
+                    "junk"},
+        // A CR inside a line belongs to the line, as the reader takes it; one
+        // at its start is trimmed by the reader.
+        RewriteCase{"lone_cr_inside_the_line", "SetJavaHome C:\\old\rjunk\r\nX y\r\n",
+                    "SetJavaHome C:\\jdk\r\nX y\r\n"},
+        RewriteCase{"cr_before_a_later_keyword", "SetJavaHome a\r\n\rSetJavaHome C:\\old\r\n",
+                    "SetJavaHome C:\\jdk\r\n"},
         // Lines longer than the 1023-byte chunks are decided as a whole.
         RewriteCase{"long_line_before", "#" + std::string(3000, 'c') + "\r\nSetJavaHome a\r\n",
                     "#" + std::string(3000, 'c') + "\r\nSetJavaHome C:\\jdk\r\n"},
@@ -71,6 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"long_later_line_dropped_whole",
                     "SetJavaHome a\nSetJavaHome " + longValue + "\nX y\n",
                     "SetJavaHome C:\\jdk\nX y\n"},
+        RewriteCase{"later_keyword_after_many_blanks_runs_on",
+                    "SetJavaHome a\n" + std::string(1012, ' ') + "SetJavaHomeX keep\n",
+                    "SetJavaHome C:\\jdk\n" + std::string(1012, ' ') + "SetJavaHomeX keep\n"},
+        RewriteCase{"later_line_after_many_blanks_dropped",
+                    "SetJavaHome a\n" + std::string(1015, ' ') + "SetJavaHome C:\\older\n",
+                    "SetJavaHome C:\\jdk\n"},
         RewriteCase{"keyword_inside_a_long_line_is_no_line",
                     "AddVMOption " + std::string(1011, 'o') + "SetJavaHome x\n",
                     "AddVMOption " + std::string(1011, 'o') +

@@ -106,8 +106,15 @@ std::string lowerCase(std::string t) {
     return t;
 }
 
+// Without copies: the directive lookup calls it a dozen times a line.
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    return lowerCase(a) == lowerCase(b);
+    if (a.size() != b.size())
+        return false;
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
 }
 
 std::string trimmed(const std::string& t, const std::string& set) {

@@ -5,9 +5,10 @@
 // After the rewrite the file must (1) be the old file with its first
 // SetJavaHome line, active or commented out, replaced by the new one, its
 // later active ones gone and everything else as it was, or the new line
-// added at its end when it had none; and (2) read back through the
-// configuration reader's rules with exactly one SetJavaHome directive, whose
-// value is the new Java home. The work file must be gone.
+// added at its end when it had none (the end being the first Ctrl-Z, as for
+// the reader; what follows it stays as it was); and (2) read back through
+// the configuration reader's rules with exactly one SetJavaHome directive,
+// whose value is the new Java home. The work file must be gone.
 #include "config_model.h"
 #include "harness.h"
 
@@ -36,7 +37,9 @@ std::string escaped(const std::string& bytes) {
 bool isJavaHomeLine(const std::string& line, bool& commented) {
     size_t i = 0;
     commented = false;
-    for (; i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '#'); ++i)
+    for (; i < line.size() &&
+           (line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == '#');
+         ++i)
         if (line[i] == '#')
             commented = true;
     const std::string keyword = "setjavahome";
@@ -60,9 +63,12 @@ std::vector<std::string> linesOf(const std::string& bytes) {
 }
 
 std::string expectedFile(const std::string& old, const std::string& javaHome) {
+    size_t ctrlZ = old.find('\x1a');
+    std::string read = old.substr(0, ctrlZ);
+    std::string rest = ctrlZ == std::string::npos ? std::string() : old.substr(ctrlZ);
     std::string result;
     bool replaced = false;
-    for (const std::string& line : linesOf(old)) {
+    for (const std::string& line : linesOf(read)) {
         bool commented;
         if (!isJavaHomeLine(line, commented)) {
             result += line;
@@ -76,7 +82,7 @@ std::string expectedFile(const std::string& old, const std::string& javaHome) {
     }
     if (!replaced)
         result += "\r\nSetJavaHome " + javaHome + "\r\n";
-    return result;
+    return result + rest;
 }
 
 bool validJavaHome(const std::string& javaHome) {
@@ -92,22 +98,6 @@ std::string firstDifference(const std::string& want, const std::string& got) {
     size_t from = at < 40 ? 0 : at - 40;
     return "first difference at byte " + std::to_string(at) + "\nwant ..." +
            escaped(want.substr(from, 120)) + "\ngot  ..." + escaped(got.substr(from, 120));
-}
-
-// The faults already reported, each with what an input needs to show it, so
-// that TAVI_FUZZ_KNOWN can let a long run look past them.
-bool knownFaultShown(const std::string& old) {
-    bool loneCr = false;
-    for (size_t i = 0; i + 1 < old.size(); ++i)
-        if (old[i] == '\r' && old[i + 1] != '\r' && old[i + 1] != '\n')
-            loneCr = true;
-    bool longLine = false;
-    for (const std::string& line : linesOf(old))
-        if (line.size() >= 1000)
-            longLine = true;
-    return (old.find('\x1a') != std::string::npos && knownFault("rewrite-ctrl-z")) ||
-           (loneCr && knownFault("rewrite-lone-cr")) ||
-           (longLine && knownFault("rewrite-long-line"));
 }
 
 bool exists(const std::string& path) {
@@ -137,8 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK(got, "the file is gone");
 
     std::string want = expectedFile(old, javaHome);
-    if (want != *got && knownFaultShown(old))
-        return -1;
     CHECK(want == *got, "old file [" + escaped(old) + "]\n" + firstDifference(want, *got));
 
     int directives = 0;
@@ -152,8 +140,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ++directives;
         value = t.substr(t.find_first_not_of(" \t", keywordEnd));
     }
-    if (!(directives == 1 && value == javaHome) && knownFaultShown(old))
-        return -1;
     CHECK(directives == 1 && value == javaHome,
           "read back: " + std::to_string(directives) + " SetJavaHome directives, the last [" +
               escaped(value) + "]; old file [" + escaped(old) + "]");
