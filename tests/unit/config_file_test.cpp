@@ -59,14 +59,20 @@ INSTANTIATE_TEST_SUITE_P(
                        {{1, std::string(5000, 'x')}, {2, "y"}}}),
     [](const testing::TestParamInfo<LineReaderCase>& info) { return info.param.name; });
 
-TEST(ForEachLine, ReadsALineOfTenMegabytes) {
+// A line far past the first buffer: the buffer doubles a dozen times. The
+// file is made in one piece and written once, so that the test costs little
+// memory and time whatever else the machine does.
+TEST(ForEachLine, ReadsALineOfFourMegabytes) {
     std::string path = freshTestDirectory() + "\\big.conf";
-    std::string line(10 * 1024 * 1024, 'v');
-    ASSERT_TRUE(writeFile(path, "AddVMOption " + line + "\r\nSetJavaVM client\r\n"));
+    const size_t valueLength = 4 * 1024 * 1024;
+    std::string content = "AddVMOption ";
+    content.append(valueLength, 'v');
+    content += "\r\nSetJavaVM client\r\n";
+    ASSERT_TRUE(writeFile(path, content));
     std::vector<size_t> lengths;
     EXPECT_TRUE(forEachLine(
         path.c_str(), [&](const char* text, LineNumber) { lengths.push_back(strlen(text)); }));
-    EXPECT_EQ(lengths, (std::vector<size_t>{line.size() + 12, 16}));
+    EXPECT_EQ(lengths, (std::vector<size_t>{valueLength + 12, 16}));
 }
 
 TEST(ForEachLine, FailsForWhatCannotBeOpened) {
