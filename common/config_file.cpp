@@ -5,6 +5,7 @@
 #include "directives.h"
 #include "environment.h"
 #include "file_calls.h"
+#include "file_system.h"
 #include "messages.h"
 #include "proxy.h"
 #include "text.h"
@@ -108,6 +109,11 @@ bool forEachLine(const char* path,
     FILE* file = fileCalls.open(path, "rb");
     if (!file)
         return false;
+    // A name like COM1 opens a device, whose reading would wait for ever.
+    if (!isDiskFile(file)) {
+        fileCalls.close(file);
+        return false;
+    }
     TextModeReader reader(file);
     char* line = nullptr;
     size_t capacity = 0;

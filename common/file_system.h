@@ -16,6 +16,10 @@ struct DirectoryEntry {
 // returns them, "." and ".." included.
 void forEachMatch(const char* pattern, const std::function<void(const DirectoryEntry&)>& visit);
 
+// Whether the stream reads a file on a disk, not a device or a pipe, whose
+// reading may never end.
+bool isDiskFile(FILE* stream);
+
 // Forces what was written through the stream onto the disk.
 bool flushToDisk(FILE* stream);
 

@@ -24,6 +24,11 @@ void forEachMatch(const char* pattern, const std::function<void(const DirectoryE
     } while (FindNextFileA(search.get(), &found));
 }
 
+bool isDiskFile(FILE* stream) {
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK;
+}
+
 bool flushToDisk(FILE* stream) {
     return fflush(stream) == 0 && systemCalls.commit(_fileno(stream)) == 0;
 }

@@ -38,7 +38,8 @@ typedef uint64_t LineNumber;
 
 // Calls handler with every non-empty line of a text file and its number
 // (empty lines counted too). False when the file cannot be opened or read
-// to its end. The line is valid only during the call.
+// to its end, or is no file on a disk. The line is valid only during the
+// call.
 bool forEachLine(const char* path,
                  const std::function<void(const char* line, LineNumber lineNumber)>& handler);
 

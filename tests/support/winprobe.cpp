@@ -10,6 +10,7 @@
 //       read | file=<path> | open | cancel      (open: the name as it stands)
 //   winprobe sleep <ms>
 //   winprobe args <argument>...       one "arg=<argument>" fact per argument
+//   winprobe desktop                  makes Wine start its desktop process
 //
 // Output is one "key=value" line per fact; values escape '\' as "\\", line
 // feeds as "\n" and carriage returns as "\r". Exit code 0 on success, 2 when
@@ -487,6 +488,8 @@ int main(int argc, char** argv) {
         Sleep(strtoul(argv[2], nullptr, 10));
         return 0;
     }
+    if (argc >= 2 && strcmp(argv[1], "desktop") == 0)
+        return GetDesktopWindow() ? 0 : 1;
     if (argc >= 2 && strcmp(argv[1], "args") == 0) {
         for (int i = 2; i < argc; ++i)
             fact("arg", argv[i]);

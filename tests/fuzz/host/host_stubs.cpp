@@ -99,6 +99,11 @@ void forEachMatch(const char* pattern, const std::function<void(const DirectoryE
             visit(DirectoryEntry{entry.name, entry.isDirectory, entry.isHidden});
 }
 
+bool isDiskFile(FILE* stream) {
+    struct stat status;
+    return fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // fflush only: reaching the disk is the system's business, and syncing every
 // fuzz input would only slow the run.
 bool flushToDisk(FILE* stream) {
