@@ -3,8 +3,10 @@
 // the ratio of the inputs (10) when the cost is linear.
 //
 //   config_bench [work directory]
+#include "bench_files.h"
 #include "directives.h"
 #include "launch_config.h"
+#include "phase_clock.h"
 #include "string_array.h"
 #include "win.h"
 
@@ -16,25 +18,6 @@
 namespace {
 
 const int repetitions = 3;
-
-double nowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return 1000.0 * double(counter.QuadPart) / double(frequency.QuadPart);
-}
-
-bool writeText(const std::string& path, const std::string& text) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
-    return fclose(file) == 0 && ok;
-}
 
 void makeSdk(const std::string& home) {
     for (const char* dir : {"", "\\jre", "\\jre\\bin", "\\jre\\bin\\client", "\\jre\\lib",

@@ -14,6 +14,7 @@
 // changes the proxy settings and may create a file type key; both are put
 // back when it ends. Run it in a Wine prefix of its own: the hand-off's
 // broadcast reaches every window of the prefix.
+#include "bench_files.h"
 #include "phase_clock.h"
 #include "win.h"
 
@@ -53,27 +54,6 @@ struct Options {
 
 bool exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool writeText(const std::string& path, const std::string& text) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
-    return fclose(file) == 0 && ok;
-}
-
-std::string fileBytes(const std::string& path) {
-    std::string bytes;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file)
-        return bytes;
-    char block[65536];
-    size_t got = 0;
-    while ((got = fread(block, 1, sizeof block, file)) > 0)
-        bytes.append(block, got);
-    fclose(file);
-    return bytes;
 }
 
 void makeDirectories(const std::string& path) {

@@ -1,28 +1,10 @@
 #include "vm_record.h"
 
-#include "win.h"
+#include "test_support.h"
 
 #include <cstdlib>
 
 namespace {
-
-// The stand-in holds the record open for appending while it runs, so it is
-// read with every sharing allowed.
-std::string sharedFileText(const std::string& path) {
-    std::string openable = path.size() >= MAX_PATH - 12 && path[1] == ':' ? "\\\\?\\" + path : path;
-    HANDLE file = CreateFileA(openable.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return std::string();
-    std::string text;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        text.append(buffer, got);
-    CloseHandle(file);
-    return text;
-}
 
 // \xHH back to its byte.
 std::string unescaped(const std::string& field) {
@@ -54,7 +36,9 @@ std::vector<std::string> split(const std::string& line, char separator) {
 
 std::vector<VmEvent> readVmRecord(const std::string& path) {
     std::vector<VmEvent> events;
-    std::string text = sharedFileText(path);
+    // The stand-in holds the record open while it runs; readFile allows
+    // every sharing.
+    std::string text = readFile(path);
     // A line without its LF is still being written.
     for (const std::string& line : split(text.substr(0, text.rfind('\n') + 1), '\n')) {
         std::vector<std::string> parts = split(line, '\t');
