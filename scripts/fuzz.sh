@@ -63,8 +63,18 @@ cmake --build "$build_dir" -- --quiet
 
 run_dir=$build_dir/run-$(date +%Y%m%d-%H%M%S)
 mkdir -p "$run_dir"
-export TAVI_FUZZ_SCRATCH="$run_dir"
-export TMPDIR="$run_dir"
+# The targets' files live in memory where it can be had: on a disk the
+# creating, renaming and removing of every input's files makes the
+# java_home_rewrite run three times and config_lines half again as slow.
+# Removed when the run ends, crashed targets' leftovers included.
+scratch_base=$run_dir
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  scratch_base=$(mktemp -d /dev/shm/tavi-fuzz-run-XXXXXX)
+  trap 'rm -rf "$scratch_base"' EXIT
+  trap 'exit 130' INT TERM
+fi
+export TAVI_FUZZ_SCRATCH="$scratch_base"
+export TMPDIR="$scratch_base"
 export LSAN_OPTIONS="suppressions=$top/tests/fuzz/lsan.supp:print_suppressions=0"
 # Allocation stacks of 12 frames instead of 30: unwinding at every malloc is
 # a good part of each input's cost, and 12 still reach the functions that
