@@ -1,18 +1,16 @@
 #include "launch_config.h"
 
-#include "allocation.h"
 #include "command_line.h"
 #include "directives.h"
 #include "environment.h"
 #include "file_calls.h"
 #include "file_system.h"
-#include "messages.h"
 #include "proxy.h"
 #include "text.h"
+#include "text_buffer.h"
 #include "vm_catalogue.h"
 
 #include <cinttypes>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,19 +71,6 @@ class TextModeReader {
     int pushBack_ = noPushBack;
 };
 
-// The line buffer starts at 512 bytes and doubles, so it always holds the
-// line and its terminator. A line the address space cannot hold ends the
-// launch as exhausted memory does.
-void storeAt(char*& line, size_t& capacity, size_t i, char c) {
-    if (i + 1 >= capacity) {
-        if (capacity > SIZE_MAX / 2)
-            fatalError(msgOutOfMemory, "");
-        capacity = capacity == 0 ? 512 : capacity * 2;
-        line = static_cast<char*>(reallocateMemory(line, capacity));
-    }
-    line[i] = c;
-}
-
 char* libraryPathOption(const LaunchConfig& config) {
     return concatStrings("-Djava.library.path=", config.libraryPath.text);
 }
@@ -115,16 +100,16 @@ bool forEachLine(const char* path,
         return false;
     }
     TextModeReader reader(file);
-    char* line = nullptr;
-    size_t capacity = 0;
+    TextBuffer line;
     LineNumber lineNumber = 1;
     for (int c = reader.next(); c != EOF; c = reader.next(), ++lineNumber) {
-        size_t length = 0;
-        for (; c != EOF && c != '\n'; c = reader.next())
-            storeAt(line, capacity, length++, char(c));
-        storeAt(line, capacity, length, '\0');
-        if (length > 0)
-            handler(line, lineNumber);
+        clearText(line);
+        for (; c != EOF && c != '\n'; c = reader.next()) {
+            char byte = char(c);
+            appendBytes(line, &byte, 1);
+        }
+        if (line.length > 0)
+            handler(line.text, lineNumber);
         if (c == EOF)
             break;
     }
@@ -132,7 +117,7 @@ bool forEachLine(const char* path,
     // would be missing without a word.
     bool readWhole = !fileCalls.failed(file);
     fileCalls.close(file);
-    free(line);
+    freeText(line);
     return readWhole;
 }
 

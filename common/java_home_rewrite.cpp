@@ -22,9 +22,7 @@ struct Line {
 };
 
 bool readLine(FILE* file, Line& line) {
-    line.bytes.length = 0;
-    if (line.bytes.text)
-        line.bytes.text[0] = '\0';
+    clearText(line.bytes);
     for (int c; (c = fileCalls.readChar(file)) != EOF;) {
         if (c == ctrlZ) {
             line.endsAtCtrlZ = true;

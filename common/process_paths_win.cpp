@@ -2,6 +2,7 @@
 
 #include "allocation.h"
 #include "text.h"
+#include "wide_text.h"
 #include "win.h"
 
 #include <shlwapi.h>
@@ -70,11 +71,9 @@ char* removeFileSpec(const char* path) {
 // GetFullPathNameW returns the size it needs, terminator included, when the
 // buffer is short.
 char* fullPathName(const char* path) {
-    int wideLength = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    if (wideLength <= 0)
+    wchar_t* wide = wideText(path);
+    if (!wide)
         return nullptr;
-    wchar_t* wide = static_cast<wchar_t*>(allocateMemory(size_t(wideLength) * sizeof(wchar_t)));
-    MultiByteToWideChar(CP_ACP, 0, path, -1, wide, wideLength);
     wchar_t* full = nullptr;
     DWORD size = MAX_PATH;
     for (int attempt = 0; attempt < 4; ++attempt) {
@@ -89,12 +88,7 @@ char* fullPathName(const char* path) {
         size = length;
     }
     free(wide);
-    if (!full)
-        return nullptr;
-    int length = WideCharToMultiByte(CP_ACP, 0, full, -1, nullptr, 0, nullptr, nullptr);
-    char* result = length > 0 ? static_cast<char*>(allocateMemory(size_t(length))) : nullptr;
-    if (result)
-        WideCharToMultiByte(CP_ACP, 0, full, -1, result, length, nullptr, nullptr);
+    char* result = full ? ansiText(full) : nullptr;
     free(full);
     return result;
 }

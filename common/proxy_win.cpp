@@ -1,6 +1,7 @@
 #include "proxy.h"
 
 #include "system_library.h"
+#include "system_message.h"
 #include "text.h"
 #include "win.h"
 
@@ -60,18 +61,11 @@ Failure queryProxySettings(char* buffer, DWORD size) {
     return succeeded();
 }
 
-// The system's message text for the error, from the system table in the
-// default user language with inserts ignored; nothing when it has none.
 void warnOfFailure(DWORD error) {
-    char* text = nullptr;
-    DWORD flags =
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-    DWORD length = FormatMessageA(flags, nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                                  reinterpret_cast<char*>(&text), 0, nullptr);
-    if (length > 0 && text)
-        printf("Warning getting Proxy Info: %s\n", text);
+    char* text = systemMessageText(error);
     if (text)
-        LocalFree(text);
+        printf("Warning getting Proxy Info: %s\n", text);
+    free(text);
 }
 
 } // namespace

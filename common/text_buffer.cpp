@@ -53,6 +53,12 @@ char* takeText(TextBuffer& buffer) {
     return t;
 }
 
+void clearText(TextBuffer& buffer) {
+    buffer.length = 0;
+    if (buffer.text)
+        buffer.text[0] = '\0';
+}
+
 void freeText(TextBuffer& buffer) {
     free(buffer.text);
     buffer = TextBuffer();

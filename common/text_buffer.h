@@ -20,4 +20,7 @@ void assignText(TextBuffer& buffer, char* t);
 // absent afterwards.
 char* takeText(TextBuffer& buffer);
 
+// Empties the text and keeps its room, for a buffer that is filled again.
+void clearText(TextBuffer& buffer);
+
 void freeText(TextBuffer& buffer);

@@ -1,9 +1,9 @@
 #include "jni_invocation.h"
 
-#include "allocation.h"
 #include "process_paths.h"
 #include "system_calls.h"
 #include "text.h"
+#include "wide_text.h"
 #include "win.h"
 
 #include <cstdio>
@@ -25,14 +25,10 @@ HMODULE openVmLibrary(const char* path) {
     char* ownDirectory = removeFileSpec(full);
     char* runtimeDirectory = ownDirectory ? removeFileSpec(ownDirectory) : nullptr;
     DLL_DIRECTORY_COOKIE cookie = nullptr;
-    if (runtimeDirectory) {
-        int length = MultiByteToWideChar(CP_ACP, 0, runtimeDirectory, -1, nullptr, 0);
-        wchar_t* wide =
-            length > 0 ? static_cast<wchar_t*>(allocateMemory(length * sizeof(wchar_t))) : nullptr;
-        if (wide && MultiByteToWideChar(CP_ACP, 0, runtimeDirectory, -1, wide, length) > 0)
-            cookie = AddDllDirectory(wide);
-        free(wide);
-    }
+    wchar_t* wide = runtimeDirectory ? wideText(runtimeDirectory) : nullptr;
+    if (wide)
+        cookie = AddDllDirectory(wide);
+    free(wide);
     HMODULE module = systemCalls.loadLibraryEx(
         full, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     if (cookie)

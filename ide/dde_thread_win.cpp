@@ -3,6 +3,7 @@
 #include "dde_command.h"
 #include "event.h"
 #include "process_paths.h"
+#include "scoped_handle.h"
 #include "system_calls.h"
 #include "win.h"
 
@@ -160,9 +161,26 @@ void acceptInitiate(HWND window, HWND client, LPARAM lParam) {
                  MAKELPARAM(application, topic));
 }
 
-// Waits until main has returned, then passes the command to the IDE's shell
-// integration on this thread, attached to the VM once and for good. False
-// when no VM will come.
+// The IDE's shell integration takes the command; the bytes go as they are,
+// the IDE interprets them.
+void callRunCommand(JNIEnv* env, const char* command) {
+    jclass shell = env->FindClass("ferrant/ideimpl/shell/ShellIntegration");
+    if (!shell) {
+        fprintf(stderr, "ERROR: Can't find ferrant.ideimpl.shell.ShellIntegration\n");
+        return;
+    }
+    jmethodID runCommand = env->GetStaticMethodID(shell, "runCommand", "(Ljava/lang/String;)V");
+    if (!runCommand) {
+        fprintf(stderr, "ERROR: Can't find runCommand method\n");
+    } else if (jstring text = env->NewStringUTF(command)) {
+        env->CallStaticVoidMethod(shell, runCommand, text);
+        env->DeleteLocalRef(text);
+    }
+    env->DeleteLocalRef(shell);
+}
+
+// Waits until main has returned, then passes the command to the IDE on this
+// thread, attached to the VM once and for good. False when no VM will come.
 bool runJavaCommand(LauncherState& state, const char* command) {
     HANDLE events[2] = {state.mainReturned, noVmEvent};
     if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0)
@@ -173,27 +191,10 @@ bool runJavaCommand(LauncherState& state, const char* command) {
             return true;
         attachedEnv = static_cast<JNIEnv*>(env);
     }
-    JNIEnv* env = attachedEnv;
-    jclass shell = env->FindClass("ferrant/ideimpl/shell/ShellIntegration");
-    if (!shell) {
-        fprintf(stderr, "ERROR: Can't find ferrant.ideimpl.shell.ShellIntegration\n");
-    } else {
-        jmethodID runCommand = env->GetStaticMethodID(shell, "runCommand", "(Ljava/lang/String;)V");
-        if (!runCommand) {
-            fprintf(stderr, "ERROR: Can't find runCommand method\n");
-        } else {
-            // The bytes go as they are; the IDE interprets the command.
-            jstring text = env->NewStringUTF(command);
-            if (text) {
-                env->CallStaticVoidMethod(shell, runCommand, text);
-                env->DeleteLocalRef(text);
-            }
-        }
-        env->DeleteLocalRef(shell);
-    }
+    callRunCommand(attachedEnv, command);
     // A pending exception would spoil the next command's calls.
-    if (env->ExceptionCheck())
-        env->ExceptionClear();
+    if (attachedEnv->ExceptionCheck())
+        attachedEnv->ExceptionClear();
     return true;
 }
 
@@ -326,12 +327,11 @@ void waitForDdeThreadStart() {
 void startDdeThread(LauncherState& state) {
     noVmEvent = createManualResetEvent();
     startedEvent = createManualResetEvent();
-    HANDLE thread = systemCalls.createThread(nullptr, 0, ddeThreadMain, &state, 0, nullptr);
+    ScopedHandle thread(systemCalls.createThread(nullptr, 0, ddeThreadMain, &state, 0, nullptr));
     // Without the thread there is no search to wait for.
-    if (!thread)
+    if (!thread.valid())
         return;
     atexit(waitForDdeThreadStart);
-    CloseHandle(thread);
     if (state.lookForInstance)
         WaitForSingleObject(state.searchDone, INFINITE);
 }

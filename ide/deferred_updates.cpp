@@ -1,6 +1,7 @@
 #include "deferred_updates.h"
 
 #include "command_lines.h"
+#include "system_message.h"
 #include "text.h"
 
 #include <cstdio>

@@ -22,6 +22,3 @@ struct ProcessOutcome {
 // Starts the command line (its first part names the program), inheriting
 // handles, environment and current directory, and waits for its end.
 ProcessOutcome runAndWait(char* commandLine);
-
-// The system's text for an error code, or none.
-char* systemMessageText(unsigned long error);

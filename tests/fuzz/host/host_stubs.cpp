@@ -9,6 +9,7 @@
 #include "launcher.h"
 #include "process_end.h"
 #include "proxy.h"
+#include "system_message.h"
 #include "text.h"
 #include "user_interface.h"
 
