@@ -7,7 +7,7 @@
 
 #include <jni.h>
 
-// The entry points of a VM library, by their names in the JNI specification.
+// The entry points of a VM library, by their names in the JNI invocation interface.
 typedef jint(JNICALL* CreateJavaVmFunction)(JavaVM** vm, void** env, void* args);
 typedef jint(JNICALL* GetDefaultJavaVmInitArgsFunction)(void* args);
 

@@ -1,5 +1,5 @@
-// The stand-in VM of the test bench: a jvm.dll written from the JNI
-// specification that records what a launcher asks of it. It runs no Java.
+// The stand-in VM of the test bench: a jvm.dll written against the JNI
+// invocation interface that records what a launcher asks of it. It runs no Java.
 #define _JNI_IMPLEMENTATION_
 #include <jni.h>
 
