@@ -50,16 +50,22 @@ SetJavaVM client
 AddJavaLibFile ../lib/ext/parser.jar
 AddVMOption -Xmx256m
 SetMainClass ferrant.compiler.Main
+SetUserHomeVariable TAVI_DEMO_HOME
 CONF
 sed -i 's/$/\r/' "$demo/ide/bin/tavi.conf" "$demo/ide/bin/kaln.conf"
 
+# run "what it shows" program args...
 run() {
-  printf '\n$ %s\n' "$*"
+  printf '\n# %s\n$ %s\n' "$1" "$(shift; echo "$*")"
+  shift
   (cd "$demo/projects" && TAVI_DEMO_HOME='C:\Users\demo\.tavi' TAVI_TEST_WINEPREFIX=$prefix \
     "$build/wine-run" "$demo/ide/bin/$@") || printf '(exit code %s)\n' "$?"
 }
 
 echo "Demo installation in $demo (its SDK is a stand-in, see $sdk/README.txt)"
-run tavi.exe -verbose -multi Hello.java Missing.java
-run kaln.exe -verbose -d out Hello.java
-run tavi.exe -nomsgbox -conf no-such.conf
+run "The IDE launcher (-multi: no running IDE is looked for). A file that exists reaches main as a full path, one that does not as typed." \
+  tavi.exe -verbose -multi Hello.java Missing.java
+run "The compiler launcher: class path and VM made absolute against its directory, main run in the user's directory." \
+  kaln.exe -verbose -d out Hello.java
+run "A configuration file that cannot be opened: the message, and its number as exit code." \
+  tavi.exe -nomsgbox -conf no-such.conf
