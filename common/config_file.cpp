@@ -104,10 +104,8 @@ bool forEachLine(const char* path,
     LineNumber lineNumber = 1;
     for (int c = reader.next(); c != EOF; c = reader.next(), ++lineNumber) {
         clearText(line);
-        for (; c != EOF && c != '\n'; c = reader.next()) {
-            char byte = char(c);
-            appendBytes(line, &byte, 1);
-        }
+        for (; c != EOF && c != '\n'; c = reader.next())
+            appendByte(line, char(c));
         if (line.length > 0)
             handler(line.text, lineNumber);
         if (c == EOF)

@@ -28,8 +28,7 @@ bool readLine(FILE* file, Line& line) {
             line.endsAtCtrlZ = true;
             break;
         }
-        char byte = char(c);
-        appendBytes(line.bytes, &byte, 1);
+        appendByte(line.bytes, char(c));
         if (c == '\n')
             break;
     }

@@ -13,6 +13,16 @@ struct TextBuffer {
 void appendBytes(TextBuffer& buffer, const char* bytes, size_t n);
 void appendText(TextBuffer& buffer, const char* t);
 
+// One byte, for texts read byte by byte: inline while the room lasts.
+inline void appendByte(TextBuffer& buffer, char c) {
+    if (buffer.length + 2 > buffer.capacity) {
+        appendBytes(buffer, &c, 1);
+        return;
+    }
+    buffer.text[buffer.length++] = c;
+    buffer.text[buffer.length] = '\0';
+}
+
 // Replaces the contents by an owned text t (none makes the buffer absent).
 void assignText(TextBuffer& buffer, char* t);
 

@@ -27,7 +27,7 @@ char* quoteArgument(const char* argument) {
         size_t escapes = *p == '"' ? backslashes * 2 + 1 : backslashes;
         for (size_t i = 0; i < escapes; ++i)
             appendText(quoted, "\\");
-        appendBytes(quoted, p, 1);
+        appendByte(quoted, *p);
         backslashes = 0;
     }
     for (size_t i = 0; i < backslashes * 2; ++i)
