@@ -16,12 +16,14 @@
 // broadcast reaches every window of the prefix.
 #include "bench_files.h"
 #include "phase_clock.h"
+#include "registry_fixture.h"
 #include "win.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,17 +85,8 @@ std::string quoted(const std::string& text) {
 // ---------------------------------------------------------------------------
 // What the bench changes outside its work directory, and how it is put back.
 
-struct SavedValue {
-    HKEY root = nullptr;
-    std::string key;
-    std::string name;
-    bool existed = false;
-    DWORD type = 0;
-    std::vector<BYTE> data;
-};
-
 struct MachineState {
-    std::vector<SavedValue> values;
+    std::vector<std::unique_ptr<RegistryValueGuard>> values; // each put back when dropped
     bool createdFileTypeKey = false;
     bool fileTypesRecorded = false;
     std::vector<std::string> fileTypesBefore; // the Tavrin.* types present at the start
@@ -103,51 +96,6 @@ struct MachineState {
 
 MachineState machine;
 volatile LONG putBackDone = 0;
-
-SavedValue savedValue(HKEY root, const std::string& key, const std::string& name) {
-    SavedValue saved;
-    saved.root = root;
-    saved.key = key;
-    saved.name = name;
-    HKEY handle = nullptr;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
-        return saved;
-    DWORD size = 0;
-    if (RegQueryValueExA(handle, name.c_str(), nullptr, &saved.type, nullptr, &size) ==
-        ERROR_SUCCESS) {
-        saved.data.resize(size);
-        saved.existed = RegQueryValueExA(handle, name.c_str(), nullptr, &saved.type,
-                                         saved.data.data(), &size) == ERROR_SUCCESS;
-        saved.data.resize(size);
-    }
-    RegCloseKey(handle);
-    return saved;
-}
-
-bool setValue(HKEY root, const std::string& key, const std::string& name, DWORD type,
-              const void* data, size_t size) {
-    HKEY handle = nullptr;
-    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle,
-                        nullptr) != ERROR_SUCCESS)
-        return false;
-    bool ok = RegSetValueExA(handle, name.c_str(), 0, type, static_cast<const BYTE*>(data),
-                             DWORD(size)) == ERROR_SUCCESS;
-    RegCloseKey(handle);
-    return ok;
-}
-
-void restoreValue(const SavedValue& saved) {
-    if (saved.existed) {
-        setValue(saved.root, saved.key, saved.name, saved.type, saved.data.data(),
-                 saved.data.size());
-        return;
-    }
-    HKEY handle = nullptr;
-    if (RegOpenKeyExA(saved.root, saved.key.c_str(), 0, KEY_SET_VALUE, &handle) != ERROR_SUCCESS)
-        return;
-    RegDeleteValueA(handle, saved.name.c_str());
-    RegCloseKey(handle);
-}
 
 bool keyExists(HKEY root, const std::string& key) {
     HKEY handle = nullptr;
@@ -182,17 +130,18 @@ void putBack() {
     if (InterlockedExchange(&putBackDone, 1))
         return;
     stopIde();
-    for (const SavedValue& saved : machine.values)
-        restoreValue(saved);
+    machine.values.clear();
     // File types a launcher registered although the key was there.
-    std::vector<std::string> before = machine.fileTypesBefore;
-    for (const std::string& type : machine.fileTypesRecorded ? fileTypesPresent() : before) {
-        if (std::find(before.begin(), before.end(), type) != before.end())
-            continue;
-        if (type == fileTypeKey && machine.createdFileTypeKey)
-            continue;
-        RegDeleteTreeA(HKEY_LOCAL_MACHINE, ("SOFTWARE\\Classes\\" + type).c_str());
-        RegDeleteTreeA(HKEY_CURRENT_USER, ("Software\\Classes\\" + type).c_str());
+    const std::vector<std::string>& before = machine.fileTypesBefore;
+    if (machine.fileTypesRecorded) {
+        for (const std::string& type : fileTypesPresent()) {
+            if (std::find(before.begin(), before.end(), type) != before.end())
+                continue;
+            if (type == fileTypeKey && machine.createdFileTypeKey)
+                continue;
+            RegDeleteTreeA(HKEY_LOCAL_MACHINE, ("SOFTWARE\\Classes\\" + type).c_str());
+            RegDeleteTreeA(HKEY_CURRENT_USER, ("Software\\Classes\\" + type).c_str());
+        }
     }
     if (machine.createdFileTypeKey)
         RegDeleteTreeA(HKEY_CLASSES_ROOT, fileTypeKey);
@@ -211,16 +160,13 @@ BOOL WINAPI onInterrupt(DWORD) {
 
 void setProxy() {
     for (const char* name : {"ProxyEnable", "ProxyServer", "ProxyOverride"})
-        machine.values.push_back(savedValue(HKEY_CURRENT_USER, internetSettingsKey, name));
-    DWORD enable = 1;
-    const std::string server = "proxy.example.com:8080";
-    const std::string bypass = "intranet.example.com:80 *.local <local>";
-    if (!setValue(HKEY_CURRENT_USER, internetSettingsKey, "ProxyEnable", REG_DWORD, &enable,
-                  sizeof enable) ||
-        !setValue(HKEY_CURRENT_USER, internetSettingsKey, "ProxyServer", REG_SZ, server.c_str(),
-                  server.size() + 1) ||
-        !setValue(HKEY_CURRENT_USER, internetSettingsKey, "ProxyOverride", REG_SZ, bypass.c_str(),
-                  bypass.size() + 1))
+        machine.values.push_back(
+            std::make_unique<RegistryValueGuard>(HKEY_CURRENT_USER, internetSettingsKey, name));
+    if (!setRegistryDword(HKEY_CURRENT_USER, internetSettingsKey, "ProxyEnable", 1) ||
+        !setRegistryString(HKEY_CURRENT_USER, internetSettingsKey, "ProxyServer",
+                           "proxy.example.com:8080") ||
+        !setRegistryString(HKEY_CURRENT_USER, internetSettingsKey, "ProxyOverride",
+                           "intranet.example.com:80 *.local <local>"))
         fail("cannot write the proxy settings");
 }
 

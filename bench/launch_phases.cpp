@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         return 3;
     endPhase(phases, "paths");
 
-    // readConfiguration's steps, one by one.
+    // readConfiguration's steps, less its java.library.path, ide.user.dir and FERRANT_HOME ones.
     LaunchConfig config;
     resetLaunchConfig(config);
     applyDirective(config, SetJavaHome, "..\\..\\jdk");

@@ -23,15 +23,21 @@ configure_file(${CMAKE_SOURCE_DIR}/scripts/wine-run.in ${CMAKE_BINARY_DIR}/wine-
                                 WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
 
-set(tavi_prefixes ${TAVI_WINEPREFIX} ${TAVI_REGISTRY_WINEPREFIX} ${TAVI_DESKTOP_WINEPREFIX})
-set(tavi_prefix_marks)
-foreach(prefix ${tavi_prefixes})
+# The command that makes prefix ready for the programs; a target of the
+# calling directory depends on ${prefix}/.tavi-ready to have it made.
+function(tavi_prepare_prefix prefix)
   add_custom_command(
     OUTPUT ${prefix}/.tavi-ready
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/prepare-wine-prefix.sh ${prefix}
     DEPENDS ${CMAKE_SOURCE_DIR}/scripts/prepare-wine-prefix.sh
     COMMENT "Preparing the Wine prefix ${prefix}"
     VERBATIM)
+endfunction()
+
+set(tavi_prefixes ${TAVI_WINEPREFIX} ${TAVI_REGISTRY_WINEPREFIX} ${TAVI_DESKTOP_WINEPREFIX})
+set(tavi_prefix_marks)
+foreach(prefix ${tavi_prefixes})
+  tavi_prepare_prefix(${prefix})
   list(APPEND tavi_prefix_marks ${prefix}/.tavi-ready)
 endforeach()
 add_custom_target(wineprefix ALL DEPENDS ${tavi_prefix_marks})

@@ -45,7 +45,13 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-targets="config_lines jvm_cfg command_line proxy java_home_rewrite text_helpers dde_command quoting"
+# Every target: fuzz_NAME for each tests/fuzz/targets/NAME.cpp, as the
+# build makes them.
+targets=""
+for source in "$top"/tests/fuzz/targets/*.cpp; do
+  name=${source##*/}
+  targets="$targets ${name%.cpp}"
+done
 if [ -n "$only" ]; then
   targets=$only
 fi
@@ -63,22 +69,22 @@ cmake --build "$build_dir" -- --quiet
 
 run_dir=$build_dir/run-$(date +%Y%m%d-%H%M%S)
 mkdir -p "$run_dir"
-# The targets' files live in memory where it can be had: on a disk the
-# creating, renaming and removing of every input's files makes the
-# java_home_rewrite run three times and config_lines half again as slow.
-# Removed when the run ends, crashed targets' leftovers included.
-scratch_base=$run_dir
+# The targets' files (each target process makes its own directory in
+# TMPDIR) live in memory where it can be had: on a disk the creating,
+# renaming and removing of every input's files makes the java_home_rewrite
+# run three times and config_lines half again as slow. Removed when the run
+# ends, crashed targets' leftovers included.
+TMPDIR=$run_dir
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
-  scratch_base=$(mktemp -d /dev/shm/tavi-fuzz-run-XXXXXX)
-  trap 'rm -rf "$scratch_base"' EXIT
+  TMPDIR=$(mktemp -d /dev/shm/tavi-fuzz-run-XXXXXX)
+  trap 'rm -rf "$TMPDIR"' EXIT
   trap 'exit 130' INT TERM
 fi
-export TAVI_FUZZ_SCRATCH="$scratch_base"
-export TMPDIR="$scratch_base"
+export TMPDIR
 export LSAN_OPTIONS="suppressions=$top/tests/fuzz/lsan.supp:print_suppressions=0"
 # Allocation stacks of 12 frames instead of 30: unwinding at every malloc is
-# a good part of each input's cost, and 12 still reach the functions that
-# lsan.supp names.
+# a good part of each input's cost, and 12 still reach a function that
+# lsan.supp could name.
 export ASAN_OPTIONS="detect_leaks=1:symbolize=1:malloc_context_size=12"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer

@@ -2,13 +2,15 @@
 
 #include "registry_fixture.h"
 
-const char* const fixedPath = R"(C:\windows\system32;C:\windows)";
-
 std::vector<std::pair<std::string, std::string>> Desktop::places() const {
     return {{"jdk", installation.jdk},
             {"bin", installation.bin},
             {"root", installation.root},
             {"start", start}};
+}
+
+std::string baseConf(const Desktop& desktop) {
+    return "SetJavaHome " + desktop.installation.jdk + "\r\nSetJavaVM client\r\n";
 }
 
 Desktop makeDesktop(const std::string& confLines, const FixtureSdk& sdk) {
@@ -17,8 +19,7 @@ Desktop makeDesktop(const std::string& confLines, const FixtureSdk& sdk) {
     desktop.start = desktop.installation.root + "\\work";
     makeDirectories(desktop.start);
     desktop.conf = desktop.installation.bin + "\\tavi.conf";
-    writeFile(desktop.conf, "SetJavaHome " + desktop.installation.jdk + "\r\nSetJavaVM client\r\n" +
-                                expand(confLines, desktop.places()));
+    writeFile(desktop.conf, baseConf(desktop) + expand(confLines, desktop.places()));
     installLauncher(desktop.installation, "taviw.exe");
     installLauncher(desktop.installation, "tavi.exe");
     return desktop;
@@ -28,8 +29,7 @@ ProgramRun desktopRun(const Desktop& desktop, const std::string& program,
                       const std::vector<std::string>& args, const std::string& standin) {
     ProgramRun run;
     run.program = desktop.installation.bin + "\\" + program;
-    for (const std::string& arg : args)
-        run.args.push_back(expand(arg, desktop.places()));
+    run.args = expand(args, desktop.places());
     run.workDir = desktop.start;
     run.setEnv = {{"PATH", fixedPath}};
     if (!standin.empty())
@@ -40,14 +40,7 @@ ProgramRun desktopRun(const Desktop& desktop, const std::string& program,
 bool waitForRecord(const Desktop& desktop,
                    const std::function<bool(const std::vector<VmEvent>&)>& condition,
                    DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        if (condition(desktop.record()))
-            return true;
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        Sleep(20);
-    }
+    return waitUntil([&] { return condition(desktop.record()); }, timeoutMs);
 }
 
 RunningIde::RunningIde(const Desktop& desktop, const std::string& program,
@@ -87,9 +80,8 @@ bool RunningIde::ready(bool mainMayRun, bool serves) {
     if (!program_->started())
         return false;
     DWORD id = pid();
-    for (DWORD start = GetTickCount(); serves && !hasInstanceWindow(id); Sleep(10))
-        if (GetTickCount() - start > 20000)
-            return false;
+    if (serves && !waitUntil([&] { return hasInstanceWindow(id); }, 20000, 10))
+        return false;
     return waitForRecord(desktop_, [&](const std::vector<VmEvent>& events) {
         for (const VmEvent& event : events)
             if (event.pid == id &&
@@ -112,21 +104,8 @@ std::unique_ptr<RunningProgram> startDdePeer(const std::string& record,
     run.args = {"server", record};
     run.args.insert(run.args.end(), options.begin(), options.end());
     auto peer = std::make_unique<RunningProgram>(run);
-    for (int i = 0; i < 500 && readFile(record).empty(); ++i)
-        Sleep(20);
+    waitUntil([&] { return !readFile(record).empty(); }, 10000);
     return peer;
-}
-
-std::vector<VmEvent> eventsOf(const std::vector<VmEvent>& events, unsigned long pid) {
-    std::vector<VmEvent> own;
-    for (const VmEvent& event : events)
-        if (event.pid == pid)
-            own.push_back(event);
-    return own;
-}
-
-bool createdVm(const std::vector<VmEvent>& events, unsigned long pid) {
-    return firstEvent(eventsOf(events, pid), "JNI_CreateJavaVM") != nullptr;
 }
 
 std::vector<std::string> commandsRun(const std::vector<VmEvent>& events, unsigned long pid) {
@@ -142,11 +121,13 @@ std::string openCommand(const std::string& path) {
     return "Open(\"" + path + "\")";
 }
 
+const char* const fileTypes[4] = {"Tavrin.javaFile", "Tavrin.jspFile", "Tavrin.tvqFile",
+                                  "Tavrin.tvkFile"};
+
 void FileTypeKeys::clear() {
-    for (const char* type : {"javaFile", "jspFile", "tvqFile", "tvkFile"}) {
-        std::string name = std::string("Tavrin.") + type;
-        RegDeleteTreeA(HKEY_LOCAL_MACHINE, ("SOFTWARE\\Classes\\" + name).c_str());
-        RegDeleteTreeA(HKEY_CURRENT_USER, ("Software\\Classes\\" + name).c_str());
+    for (const char* type : fileTypes) {
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, (std::string("SOFTWARE\\Classes\\") + type).c_str());
+        RegDeleteTreeA(HKEY_CURRENT_USER, (std::string("Software\\Classes\\") + type).c_str());
     }
 }
 

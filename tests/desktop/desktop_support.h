@@ -12,9 +12,6 @@
 #include <string>
 #include <vector>
 
-// PATH reaches the VM as the library path; a fixed one keeps it readable.
-extern const char* const fixedPath;
-
 struct Desktop {
     Installation installation;
     std::string start; // the user's directory, below the installation
@@ -23,7 +20,10 @@ struct Desktop {
     std::vector<std::pair<std::string, std::string>> places() const;
 };
 
-// A fresh installation whose tavi.conf names its SDK, with more lines after.
+// "SetJavaHome <jdk>" and "SetJavaVM client", each with its CR LF.
+std::string baseConf(const Desktop& desktop);
+
+// A fresh installation whose tavi.conf is baseConf, with more lines after.
 Desktop makeDesktop(const std::string& confLines = "", const FixtureSdk& sdk = FixtureSdk());
 
 // A launcher of the installation started from the user's directory;
@@ -60,15 +60,14 @@ class RunningIde {
 std::unique_ptr<RunningProgram> startDdePeer(const std::string& record,
                                              const std::vector<std::string>& options);
 
-// The events of one process.
-std::vector<VmEvent> eventsOf(const std::vector<VmEvent>& events, unsigned long pid);
-bool createdVm(const std::vector<VmEvent>& events, unsigned long pid);
-
 // The texts that reached the IDE's runCommand in that process, in order.
 std::vector<std::string> commandsRun(const std::vector<VmEvent>& events, unsigned long pid);
 
 // "Open(\"<path>\")".
 std::string openCommand(const std::string& path);
+
+// The IDE's file types, as named below the Classes keys.
+extern const char* const fileTypes[4];
 
 // The file type keys below HKLM\SOFTWARE\Classes and HKCU\Software\Classes
 // (HKEY_CLASSES_ROOT shows both) are removed when made and when destroyed.

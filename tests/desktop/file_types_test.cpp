@@ -13,29 +13,8 @@
 
 namespace {
 
-const char* const fileTypes[] = {"Tavrin.javaFile", "Tavrin.jspFile", "Tavrin.tvqFile",
-                                 "Tavrin.tvkFile"};
-
-struct StoredValue {
-    bool present = false;
-    DWORD type = 0;
-    std::string text;
-};
-
-StoredValue openCommandOf(HKEY root, const std::string& key) {
-    StoredValue value;
-    HKEY opened = nullptr;
-    if (RegOpenKeyExA(root, (key + "\\Shell\\Open\\Command").c_str(), 0, KEY_QUERY_VALUE,
-                      &opened) != ERROR_SUCCESS)
-        return value;
-    char data[4096];
-    DWORD size = sizeof data;
-    value.present = RegQueryValueExA(opened, nullptr, nullptr, &value.type,
-                                     reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS;
-    if (value.present)
-        value.text = std::string(data, size);
-    RegCloseKey(opened);
-    return value;
+RegistryValue openCommandOf(HKEY root, const std::string& key) {
+    return registryValue(root, key + "\\Shell\\Open\\Command", "");
 }
 
 std::vector<std::string> shellProperties(const std::vector<VmEvent>& events, unsigned long pid) {
@@ -66,10 +45,10 @@ TEST_P(FileTypeRegistration, WritesTheOpenCommandIntoAllEightKeys) {
         for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT}) {
             std::string key = root == HKEY_LOCAL_MACHINE ? std::string("SOFTWARE\\Classes\\") + type
                                                          : std::string(type);
-            StoredValue value = openCommandOf(root, key);
+            RegistryValue value = openCommandOf(root, key);
             EXPECT_TRUE(value.present) << key;
             EXPECT_EQ(value.type, DWORD(REG_EXPAND_SZ)) << key;
-            EXPECT_EQ(value.text, command + '\0') << key;
+            EXPECT_EQ(value.bytes, command + '\0') << key;
         }
     }
     // The launch that registered learns that it may associate; from the next
@@ -108,7 +87,7 @@ TEST(FileTypeRegistration, RegisteredValuesAreOverwritten) {
                                   "SOFTWARE\\Classes\\Tavrin.jspFile\\Shell\\Open\\Command", "",
                                   "\"C:\\old\\taviw.exe\" \"%1\""));
     launchIde(desktop, "tavi.exe");
-    EXPECT_EQ(openCommandOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\Tavrin.jspFile").text,
+    EXPECT_EQ(openCommandOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\Tavrin.jspFile").bytes,
               "\"" + desktop.installation.bin + "\\taviw.exe\" \"%1\"" + '\0');
 }
 

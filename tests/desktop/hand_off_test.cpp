@@ -106,7 +106,7 @@ TEST(HandOff, IdeWithoutShellIntegrationServesNobody) {
     Desktop desktop = makeDesktop("AddVMOption -Dno.shell.integration=true\r\n");
     RunningIde ide(desktop);
     ASSERT_TRUE(ide.ready(false, false));
-    writeFile(desktop.conf, "SetJavaHome " + desktop.installation.jdk + "\r\nSetJavaVM client\r\n");
+    writeFile(desktop.conf, baseConf(desktop));
     SecondLaunch second = launchAgain(desktop, {"a.java"});
     ide.stop();
     EXPECT_TRUE(createdVm(desktop.record(), second.pid));
@@ -229,10 +229,10 @@ TEST_P(RawCommand, IsReadWithinItsBlock) {
     client.args = {"client", hex(c.bytes + (c.terminated ? std::string(1, '\0') : ""))};
     RunResult result = runProgram(client);
     ASSERT_EQ(result.exitCode, 0u) << result.out;
-    size_t sizeAt = result.out.find("size=");
-    ASSERT_NE(sizeAt, std::string::npos);
-    size_t blockSize = std::stoul(result.out.substr(sizeAt + 5));
-    EXPECT_NE(result.out.find(std::string("ack=") + c.ack), std::string::npos) << result.out;
+    ProbeReport peer = probeReport(result);
+    ASSERT_NE(peer.value("size"), "") << result.out;
+    size_t blockSize = std::stoul(peer.value("size"));
+    EXPECT_EQ(peer.value("ack"), c.ack) << result.out;
     Sleep(200);
     std::vector<std::string> commands = commandsRun(desktop.record(), ide.pid());
     if (!c.runs) {

@@ -28,8 +28,7 @@ class StartupProperties : public testing::TestWithParam<PropertiesCase> {};
 TEST_P(StartupProperties, TellTheIdeHowItWasStarted) {
     const PropertiesCase& c = GetParam();
     Desktop desktop = makeDesktop();
-    writeFile(desktop.start + "\\my.conf",
-              "SetJavaHome " + desktop.installation.jdk + "\r\nSetJavaVM client\r\n");
+    writeFile(desktop.start + "\\my.conf", baseConf(desktop));
     // The file types are there already: the IDE is told so.
     FileTypeKeys keys;
     FileTypeKeys::defineProbe();
@@ -39,10 +38,7 @@ TEST_P(StartupProperties, TellTheIdeHowItWasStarted) {
     ASSERT_EQ(result.exitCode, 0u) << result.out << result.err;
     std::vector<std::pair<std::string, std::string>> places = desktop.places();
     places.emplace_back("pid", std::to_string(pid));
-    std::vector<std::string> expected;
-    for (const std::string& property : c.properties)
-        expected.push_back(expand(property, places));
-    EXPECT_EQ(startupProperties(desktop.record(), pid), expected);
+    EXPECT_EQ(startupProperties(desktop.record(), pid), expand(c.properties, places));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,11 +109,8 @@ TEST_P(RestartAfterBrowse, NewProcessGetsTheArgumentsAndTheJavaHome) {
         if (property.rfind("-Dide.startingArg", 0) == 0)
             saved.push_back(property);
     EXPECT_EQ(saved, expected);
-    EXPECT_EQ(readFile(desktop.conf),
-              "SetJavaHome " + desktop.installation.jdk + "\r\nSetJavaVM client\r\n");
-    std::vector<VmEvent> own = eventsOf(events, restarted);
-    const VmEvent* create = firstEvent(own, "JNI_CreateJavaVM");
-    ASSERT_TRUE(create);
+    EXPECT_EQ(readFile(desktop.conf), baseConf(desktop));
+    ASSERT_TRUE(createdVm(events, restarted));
 }
 
 INSTANTIATE_TEST_SUITE_P(

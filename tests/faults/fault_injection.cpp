@@ -20,6 +20,7 @@
 // A killed process ends with exit code 86, as when the machine loses power
 // or the user ends the task: nothing after the call runs.
 #include "allocation.h"
+#include "fault_support.h"
 #include "file_calls.h"
 #include "system_calls.h"
 
@@ -31,8 +32,6 @@
 
 namespace {
 
-const UINT killedExitCode = 86;
-
 struct Rule {
     std::string call;
     long n;
@@ -41,8 +40,6 @@ struct Rule {
 };
 
 std::vector<Rule> rules;
-volatile LONG counts[32];
-volatile LONG writeCount = 0;
 
 enum Call {
     Open,
@@ -77,6 +74,9 @@ const char* const callNames[callCount] = {
     "alloc",
 };
 
+volatile LONG counts[callCount];
+volatile LONG writeCount = 0;
+
 FileCalls realFiles;
 SystemCalls realSystem;
 void* (*realAllocator)(void*, size_t);
@@ -100,6 +100,11 @@ long decide(Call call, bool changesFile) {
     return 0;
 }
 
+// The rule's error code, or the call's usual one.
+long errorOr(long error, long usual) {
+    return error > 0 ? error : usual;
+}
+
 bool writesFile(const char* mode) {
     return strpbrk(mode, "wa+") != nullptr;
 }
@@ -110,7 +115,7 @@ void failStream(FILE* file) {
 
 FILE* faultOpen(const char* path, const char* mode) {
     if (long error = decide(Open, writesFile(mode))) {
-        errno = error > 0 ? int(error) : EACCES;
+        errno = int(errorOr(error, EACCES));
         return nullptr;
     }
     FILE* file = realFiles.open(path, mode);
@@ -169,14 +174,14 @@ int faultRemove(const char* path) {
 }
 int faultCommit(int descriptor) {
     if (long error = decide(Commit, true)) {
-        errno = error > 0 ? int(error) : EIO;
+        errno = int(errorOr(error, EIO));
         return -1;
     }
     return realSystem.commit(descriptor);
 }
 
 template <typename Result> Result failWith(long error, DWORD usual, Result result) {
-    SetLastError(error > 0 ? DWORD(error) : usual);
+    SetLastError(DWORD(errorOr(error, long(usual))));
     return result;
 }
 
@@ -188,37 +193,37 @@ BOOL WINAPI faultMoveFileEx(const char* from, const char* to, DWORD flags) {
 LONG WINAPI faultRegOpenKeyEx(HKEY root, const char* path, DWORD options, REGSAM access,
                               HKEY* key) {
     if (long error = decide(RegOpenKeyEx_, false))
-        return error > 0 ? error : ERROR_ACCESS_DENIED;
+        return errorOr(error, ERROR_ACCESS_DENIED);
     return realSystem.regOpenKeyEx(root, path, options, access, key);
 }
 LONG WINAPI faultRegQueryValueEx(HKEY key, const char* name, DWORD* reserved, DWORD* type,
                                  BYTE* data, DWORD* size) {
     if (long error = decide(RegQueryValueEx_, false))
-        return error > 0 ? error : ERROR_ACCESS_DENIED;
+        return errorOr(error, ERROR_ACCESS_DENIED);
     return realSystem.regQueryValueEx(key, name, reserved, type, data, size);
 }
 LONG WINAPI faultRegCreateKeyEx(HKEY root, const char* path, DWORD reserved, char* className,
                                 DWORD options, REGSAM access, SECURITY_ATTRIBUTES* security,
                                 HKEY* key, DWORD* disposition) {
     if (long error = decide(RegCreateKeyEx_, false))
-        return error > 0 ? error : ERROR_ACCESS_DENIED;
+        return errorOr(error, ERROR_ACCESS_DENIED);
     return realSystem.regCreateKeyEx(root, path, reserved, className, options, access, security,
                                      key, disposition);
 }
 LONG WINAPI faultRegSetValueEx(HKEY key, const char* name, DWORD reserved, DWORD type,
                                const BYTE* data, DWORD size) {
     if (long error = decide(RegSetValueEx_, false))
-        return error > 0 ? error : ERROR_ACCESS_DENIED;
+        return errorOr(error, ERROR_ACCESS_DENIED);
     return realSystem.regSetValueEx(key, name, reserved, type, data, size);
 }
 LONG WINAPI faultRegOpenKey(HKEY root, const char* path, HKEY* key) {
     if (long error = decide(RegOpenKey_, false))
-        return error > 0 ? error : ERROR_ACCESS_DENIED;
+        return errorOr(error, ERROR_ACCESS_DENIED);
     return realSystem.regOpenKey(root, path, key);
 }
 LONG WINAPI faultRegCreateKey(HKEY root, const char* path, HKEY* key) {
     if (long error = decide(RegCreateKey_, false))
-        return error > 0 ? error : ERROR_ACCESS_DENIED;
+        return errorOr(error, ERROR_ACCESS_DENIED);
     return realSystem.regCreateKey(root, path, key);
 }
 HMODULE WINAPI faultLoadLibraryEx(const char* path, HANDLE file, DWORD flags) {
@@ -237,7 +242,7 @@ BOOL WINAPI faultCreateProcess(const char* application, char* commandLine,
 }
 intptr_t faultExecv(const char* path, char* const* args) {
     if (long error = decide(Execv, false)) {
-        errno = error > 0 ? int(error) : ENOENT;
+        errno = int(errorOr(error, ENOENT));
         return -1;
     }
     return realSystem.execv(path, args);

@@ -3,6 +3,7 @@
 // are their fault builds (bin\faults), told through TAVI_FAULT which call
 // fails.
 #include "desktop_support.h"
+#include "fault_support.h"
 #include "registry_fixture.h"
 
 #include <gtest/gtest.h>
@@ -11,21 +12,6 @@
 #include <vector>
 
 namespace {
-
-const char* const javaHomeKey = "Software\\Ferrant\\Tavrin\\4.7.2.Preview\\JDKLocation";
-
-// The launcher of the installation replaced by its fault build.
-void useFaultBuild(const Desktop& desktop, const std::string& program) {
-    ASSERT_TRUE(copyFile(binDirectory() + "\\faults\\" + program,
-                         desktop.installation.bin + "\\" + program));
-}
-
-ProgramRun faultRun(const Desktop& desktop, const std::string& program,
-                    const std::vector<std::string>& args, const std::string& fault) {
-    ProgramRun run = desktopRun(desktop, program, args);
-    run.setEnv.emplace_back("TAVI_FAULT", fault);
-    return run;
-}
 
 struct Outcome {
     DWORD pid = 0;
@@ -38,18 +24,6 @@ Outcome runToEnd(const ProgramRun& run) {
     outcome.pid = program.processId();
     outcome.result = program.finish(60000);
     return outcome;
-}
-
-std::string systemText(DWORD error) {
-    char* text = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                   reinterpret_cast<char*>(&text), 0, nullptr);
-    // The text ends in its own CR LF, which reaches the output as it is.
-    std::string copy = text ? text : "";
-    LocalFree(text);
-    return copy;
 }
 
 const char* const updateConf = "SetUpdateMainClass ferrant.update.Installer\r\n"
@@ -276,7 +250,6 @@ TEST(RegistryFault, UnreadableValueIsPassedOver) {
     installLauncher(desktop.installation, "kaln.exe");
     useFaultBuild(desktop, "kaln.exe");
     std::string kalnConf = desktop.installation.bin + "\\kaln.conf";
-    writeFile(kalnConf, "SetJavaHome nowhere\r\nSetJavaVM client\r\n");
     writeFile(desktop.conf, "SetJavaHome " + desktop.installation.jdk + "\r\n");
     for (const char* fault : {"regOpenKeyEx:1", "regQueryValueEx:1"}) {
         writeFile(kalnConf, "SetJavaHome nowhere\r\nSetJavaVM client\r\n");

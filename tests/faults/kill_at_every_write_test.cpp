@@ -2,6 +2,7 @@
 // cut or an ended task would stop it: afterwards every configuration file is
 // the old one or the new one, whole, and the next launch reads it.
 #include "desktop_support.h"
+#include "fault_support.h"
 #include "registry_fixture.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,10 @@
 
 namespace {
 
-const DWORD killedExitCode = 86;
-
 TEST(KillAtEveryWrite, ConfigurationIsOldOrNewNeverTorn) {
-    RegistryValueGuard stored(HKEY_CURRENT_USER,
-                              "Software\\Ferrant\\Tavrin\\4.7.2.Preview\\JDKLocation", "");
+    RegistryValueGuard stored(HKEY_CURRENT_USER, javaHomeKey, "");
+    // A stored Java home would let kaln pass over the rewrite.
+    deleteRegistryValue(HKEY_CURRENT_USER, javaHomeKey, "");
     Desktop desktop = makeDesktop();
     installLauncher(desktop.installation, "kaln.exe");
     const std::string& jdk = desktop.installation.jdk;
@@ -37,10 +37,9 @@ TEST(KillAtEveryWrite, ConfigurationIsOldOrNewNeverTorn) {
         writeFile(desktop.conf, taviOld);
         DeleteFileA((kalnConf + "_bak").c_str());
         DeleteFileA((desktop.conf + "_bak").c_str());
-        copyFile(binDirectory() + "\\faults\\kaln.exe", desktop.installation.bin + "\\kaln.exe");
-        ProgramRun faulty = desktopRun(desktop, "kaln.exe", {});
-        faulty.setEnv.emplace_back("TAVI_FAULT", "kill:write:" + std::to_string(n));
-        RunResult result = runProgram(faulty);
+        useFaultBuild(desktop, "kaln.exe");
+        RunResult result =
+            runProgram(faultRun(desktop, "kaln.exe", {}, "kill:write:" + std::to_string(n)));
         std::string kalnText = readFile(kalnConf);
         std::string taviText = readFile(desktop.conf);
         EXPECT_TRUE(kalnText == kalnOld || kalnText == kalnNew) << kalnText;
@@ -65,8 +64,6 @@ TEST(KillAtEveryWrite, ConfigurationIsOldOrNewNeverTorn) {
     }
     printf("the rewrite was killed at each of its %d writes\n", killed);
     EXPECT_GT(killed, 8);
-    deleteRegistryValue(HKEY_CURRENT_USER, "Software\\Ferrant\\Tavrin\\4.7.2.Preview\\JDKLocation",
-                        "");
 }
 
 } // namespace

@@ -290,12 +290,7 @@ TEST_P(HostileArguments, EndInADefinedOutcome) {
     writeFile(deep + "\\f.java", "class F {}");
     ProgramRun run = hostileRun(setup, program, c.args, c.boxed, c.rawTail);
     Outcome outcome = runHostile(setup, program, run, c.boxed);
-    std::cout << "[ figures ] " << outcomeSummary(outcome) << "\n";
-    EXPECT_EQ(undefinedOutcome(outcome, c.ends.of(program)), "");
-    if (!c.errHas.empty()) {
-        EXPECT_NE(outcome.result.err.find(c.errHas), std::string::npos)
-            << "standard error lacks " << c.errHas;
-    }
+    expectDefinedOutcome(outcome, c.ends.of(program), c.errHas);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, HostileArguments, testing::ValuesIn(argumentRuns()),

@@ -223,12 +223,7 @@ TEST_P(HostileConfiguration, EndsInADefinedOutcome) {
         ASSERT_TRUE(writeFile(setup.conf, expand(c.text, placesOf(setup))));
     }
     Outcome outcome = runHostile(setup, program, hostileRun(setup, program, {}));
-    std::cout << "[ figures ] " << outcomeSummary(outcome) << "\n";
-    EXPECT_EQ(undefinedOutcome(outcome, c.end), "");
-    if (!c.errHas.empty()) {
-        EXPECT_NE(outcome.result.err.find(c.errHas), std::string::npos)
-            << "standard error lacks " << c.errHas.substr(0, 80);
-    }
+    expectDefinedOutcome(outcome, c.end, c.errHas);
     std::vector<std::string> options = vmOptions(outcome.ownEvents);
     auto passed = [&](const std::string& start, bool whole) {
         for (const std::string& option : options)
@@ -247,10 +242,7 @@ TEST_P(HostileConfiguration, EndsInADefinedOutcome) {
 INSTANTIATE_TEST_SUITE_P(Corpus, HostileConfiguration,
                          testing::Combine(testing::ValuesIn(configCases()),
                                           testing::ValuesIn(allPrograms())),
-                         [](const testing::TestParamInfo<std::tuple<ConfigCase, Program>>& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    programName(std::get<1>(info.param));
-                         });
+                         caseAndProgramName<ConfigCase>);
 
 // The compiler without a Java home of its own takes the IDE's, from the first
 // SetJavaHome line of tavi.conf beside it, and nothing else of that file.
@@ -265,8 +257,7 @@ TEST_P(HostileIdeConfiguration, ReadByTheCompilerForItsJavaHome) {
                               expand(c.text, placesOf(setup))));
     Outcome outcome =
         runHostile(setup, Program::kaln, hostileRun(setup, Program::kaln, {}, false, "", false));
-    std::cout << "[ figures ] " << outcomeSummary(outcome) << "\n";
-    EXPECT_EQ(undefinedOutcome(outcome, 0), "");
+    expectDefinedOutcome(outcome, 0, "");
     std::vector<std::string> options = vmOptions(outcome.ownEvents);
     EXPECT_TRUE(!options.empty() && options.front() == "-Dfrom=kaln.conf")
         << "the compiler's own configuration did not come first";

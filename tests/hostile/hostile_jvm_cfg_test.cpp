@@ -113,20 +113,12 @@ TEST_P(HostileJvmCfg, EndsInADefinedOutcome) {
         ASSERT_TRUE(makeDirectories(cfg));
     }
     Outcome outcome = runHostile(setup, program, hostileRun(setup, program, {}));
-    std::cout << "[ figures ] " << outcomeSummary(outcome) << "\n";
-    EXPECT_EQ(undefinedOutcome(outcome, c.end), "");
-    if (!c.errHas.empty()) {
-        EXPECT_NE(outcome.result.err.find(c.errHas), std::string::npos)
-            << "standard error lacks " << c.errHas;
-    }
+    expectDefinedOutcome(outcome, c.end, c.errHas);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, HostileJvmCfg,
                          testing::Combine(testing::ValuesIn(jvmCfgCases()),
                                           testing::ValuesIn(allPrograms())),
-                         [](const testing::TestParamInfo<std::tuple<JvmCfgCase, Program>>& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    programName(std::get<1>(info.param));
-                         });
+                         caseAndProgramName<JvmCfgCase>);
 
 } // namespace

@@ -4,12 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 
 namespace {
-
-const char* const fixedPath = R"(C:\windows\system32;C:\windows)";
-// Every program name the corpora use gets the default title.
-const char* const title = "Ferrant Tavrin X7";
 
 bool startsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -77,8 +74,9 @@ size_t consoleMessageStart(const std::string& out, int id) {
     return std::string::npos;
 }
 
+// Every program name the corpora use gets the default title.
 std::string helpBlock() {
-    return std::string(title) + "\n\n" + helpText + "\n";
+    return std::string(defaultTitle) + "\n\n" + helpText + "\n";
 }
 
 // The report forms of the launchers' standard error.
@@ -173,18 +171,6 @@ bool isHelpOption(const std::string& arg) {
 
 } // namespace
 
-const char* programFile(Program program) {
-    switch (program) {
-    case Program::tavi:
-        return "tavi.exe";
-    case Program::taviw:
-        return "taviw.exe";
-    case Program::kaln:
-        break;
-    }
-    return "kaln.exe";
-}
-
 const char* programName(Program program) {
     switch (program) {
     case Program::tavi:
@@ -195,6 +181,10 @@ const char* programName(Program program) {
         break;
     }
     return "kaln";
+}
+
+std::string programFile(Program program) {
+    return std::string(programName(program)) + ".exe";
 }
 
 const std::vector<Program>& allPrograms() {
@@ -251,14 +241,11 @@ ProgramRun hostileRun(const HostileSetup& setup, Program program,
     if (!placed && giveSdk)
         run.args.push_back("--setjavahome=" + setup.installation.jdk);
     run.args.push_back("-client");
+    std::vector<std::pair<std::string, std::string>> places = placesOf(setup);
     for (const std::string& arg : args)
-        run.args.push_back(expand(arg, placesOf(setup)));
-    if (!rawTail.empty()) {
-        run.commandLine = quoteArgument(run.program);
-        for (const std::string& arg : run.args)
-            run.commandLine += " " + quoteArgument(arg);
-        run.commandLine += " " + rawTail;
-    }
+        run.args.push_back(expand(arg, places));
+    if (!rawTail.empty())
+        run.commandLine = commandLineOf(run) + " " + rawTail;
     return run;
 }
 
@@ -302,9 +289,7 @@ Outcome runHostile(const HostileSetup& setup, Program program, const ProgramRun&
     outcome.result = running.finish(hung || outcome.strangeWindow ? 0 : 10000);
     outcome.result.timedOut = outcome.result.timedOut || hung;
     outcome.elapsedMs = GetTickCount() - start;
-    for (const VmEvent& event : readVmRecord(setup.installation.record))
-        if (event.pid == outcome.pid)
-            outcome.ownEvents.push_back(event);
+    outcome.ownEvents = eventsOf(readVmRecord(setup.installation.record), outcome.pid);
     return outcome;
 }
 
@@ -345,11 +330,7 @@ std::string undefinedOutcome(const Outcome& outcome, int expectedEnd) {
         problems.push_back(std::to_string(outcome.boxes.size()) + " message boxes");
 
     if (!result.timedOut && code == 0) {
-        bool mainCalled = false;
-        for (const VmEvent& event : outcome.ownEvents)
-            if (event.name == "CallStaticVoidMethod" && event.fields.size() >= 2 &&
-                event.fields[1] == "main")
-                mainCalled = true;
+        bool mainCalled = staticCall(outcome.ownEvents, "main") != nullptr;
         // The windowed launcher after -nomsgbox shows its help nowhere.
         bool help = endsWith(out, helpBlock()) ||
                     (!outcome.boxes.empty() && outcome.boxes[0].value("text") == helpText) ||
@@ -377,7 +358,7 @@ std::string undefinedOutcome(const Outcome& outcome, int expectedEnd) {
             if (!isMessage(messageBox->value("text"), id))
                 problems.push_back("exit code " + std::to_string(id) + " but the box says " +
                                    shown(messageBox->value("text")));
-            if (messageBox->value("caption") != title)
+            if (messageBox->value("caption") != defaultTitle)
                 problems.push_back("the box's caption is " + shown(messageBox->value("caption")));
             if (messageBox->value("icon") != "error")
                 problems.push_back("the box's icon is " + messageBox->value("icon"));
@@ -409,6 +390,15 @@ std::string outcomeSummary(const Outcome& outcome) {
     text += ", out " + std::to_string(outcome.result.out.size()) + " B, err " +
             std::to_string(outcome.result.err.size()) + " B";
     return text;
+}
+
+void expectDefinedOutcome(const Outcome& outcome, int expectedEnd, const std::string& errHas) {
+    std::cout << "[ figures ] " << outcomeSummary(outcome) << "\n";
+    EXPECT_EQ(undefinedOutcome(outcome, expectedEnd), "");
+    if (!errHas.empty()) {
+        EXPECT_NE(outcome.result.err.find(errHas), std::string::npos)
+            << "standard error lacks " << errHas.substr(0, 80);
+    }
 }
 
 std::string pseudoRandomBytes(size_t count, unsigned seed, const std::string& avoid) {

@@ -7,13 +7,16 @@
 #include "test_support.h"
 #include "vm_record.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
+#include <tuple>
 #include <vector>
 
 enum class Program { tavi, taviw, kaln };
 
-const char* programFile(Program program); // "tavi.exe", ...
 const char* programName(Program program); // "tavi", ...
+std::string programFile(Program program); // "tavi.exe", ...
 
 // Every program the corpora go to.
 const std::vector<Program>& allPrograms();
@@ -74,6 +77,17 @@ std::string undefinedOutcome(const Outcome& outcome, int expectedEnd = anyDefine
 // A short account of the outcome for the test's output: exit code, time,
 // message number and sizes of the streams.
 std::string outcomeSummary(const Outcome& outcome);
+
+// A corpus row's checks: prints the summary, expects a defined outcome
+// (expectedEnd as for undefinedOutcome) and, unless errHas is empty, errHas
+// on standard error.
+void expectDefinedOutcome(const Outcome& outcome, int expectedEnd, const std::string& errHas);
+
+// The test name of a row of a case table crossed with the programs.
+template <typename Case>
+std::string caseAndProgramName(const testing::TestParamInfo<std::tuple<Case, Program>>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + programName(std::get<1>(info.param));
+}
 
 // Deterministic bytes for the corpora.
 std::string pseudoRandomBytes(size_t count, unsigned seed, const std::string& avoid = "");

@@ -78,19 +78,6 @@ Discovery discover() {
     return result;
 }
 
-// The system's own text for an error code, as the warning must carry it.
-std::string systemText(DWORD error) {
-    char* text = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                                  reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string result = length > 0 && text ? text : "";
-    if (text)
-        LocalFree(text);
-    return result;
-}
-
 // The query's buffer holds 4096 bytes: the 12-byte record, then the proxy
 // text and its terminator (no bypass value).
 const size_t longestFittingServer = 4096 - 12 - 1;

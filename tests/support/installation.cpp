@@ -13,25 +13,19 @@ void installStandin(const std::string& from, const std::string& to) {
                       << " (build the target standin_vm)";
 }
 
-std::string parentOf(const std::string& path) {
-    return path.substr(0, path.find_last_of('\\'));
-}
-
 } // namespace
 
 std::string standinDirectory() {
     return binDirectory() + "\\standin";
 }
 
-void makeFixtureSdk(const std::string& dir, const FixtureSdk& sdk, const std::string& record) {
+void makeFixtureSdk(const std::string& dir, const FixtureSdk& sdk) {
     writeFile(dir + "\\jre\\bin\\java.exe", "MZ");
     writeFile(dir + (sdk.i386Cfg ? "\\jre\\lib\\i386\\jvm.cfg" : "\\jre\\lib\\jvm.cfg"),
               sdk.jvmCfg);
-    std::string ini =
-        "record=" + (record.empty() ? parentOf(dir) + "\\vm-record.txt" : record) + "\r\n";
+    std::string ini = "record=" + parentOf(dir) + "\\vm-record.txt\r\n";
     for (const std::string& vm : sdk.vmDirectories) {
         std::string vmDir = dir + "\\jre\\bin\\" + vm;
-        makeDirectories(vmDir);
         installStandin(sdk.dependentVm ? "jvm-dependent.dll" : "jvm.dll", vmDir + "\\jvm.dll");
         writeFile(vmDir + "\\standin.ini", ini + sdk.settings);
     }
@@ -47,11 +41,22 @@ Installation makeInstallation(const FixtureSdk& sdk) {
     installation.jdk = installation.root + "\\jdk";
     installation.record = installation.root + "\\vm-record.txt";
     makeDirectories(installation.bin);
-    makeFixtureSdk(installation.jdk, sdk, installation.record);
+    makeFixtureSdk(installation.jdk, sdk);
     return installation;
 }
 
 const char* const quietShell = "-J-Dno.shell.integration=true";
+
+const char* const fixedPath = R"(C:\windows\system32;C:\windows)";
+
+const char* const defaultTitle = "Ferrant Tavrin X7";
+
+std::string verboseLines(const std::vector<std::string>& options, const std::string& vm) {
+    std::string lines;
+    for (const std::string& option : options)
+        lines += "JNI Option: " + option + "\n";
+    return lines + "JVM path is " + vm + "\n";
+}
 
 ProgramRun launcherRun(const Installation& installation, const std::string& program,
                        const std::vector<std::string>& args, const std::string& name) {

@@ -21,10 +21,9 @@ struct FixtureSdk {
 std::string standinDirectory();
 
 // dir\jre\bin\java.exe, the jvm.cfg, jre\bin\<vm>\jvm.dll and lib\tools.jar. The
-// stand-in VMs append their record to record; by default vm-record.txt in
-// dir's parent (the installation's record for its jdk).
-void makeFixtureSdk(const std::string& dir, const FixtureSdk& sdk = FixtureSdk(),
-                    const std::string& record = "");
+// stand-in VMs append their record to vm-record.txt in dir's parent (the
+// installation's record for its jdk).
+void makeFixtureSdk(const std::string& dir, const FixtureSdk& sdk = FixtureSdk());
 
 struct Installation {
     std::string root;   // the test's directory
@@ -40,6 +39,15 @@ Installation makeInstallation(const FixtureSdk& sdk = FixtureSdk());
 // the given name and returns its path.
 std::string installLauncher(const Installation& installation, const std::string& program,
                             const std::string& name = "");
+
+// PATH reaches the VM as the library path; a fixed one keeps it readable.
+extern const char* const fixedPath;
+
+// The launchers' message box title when the configuration sets none.
+extern const char* const defaultTitle;
+
+// What -verbose writes: each option given to the VM, then the VM's path.
+std::string verboseLines(const std::vector<std::string>& options, const std::string& vm);
 
 struct ProgramRun;
 

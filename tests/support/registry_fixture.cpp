@@ -8,25 +8,33 @@ const char* nameOrDefault(const std::string& valueName) {
 
 } // namespace
 
-RegistryValueGuard::RegistryValueGuard(HKEY root, const std::string& subKey,
-                                       const std::string& valueName)
-    : root_(root), subKey_(subKey), valueName_(valueName) {
+RegistryValue registryValue(HKEY root, const std::string& subKey, const std::string& valueName) {
+    RegistryValue value;
     HKEY key = nullptr;
     if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return;
+        return value;
     DWORD size = 0;
-    if (RegQueryValueExA(key, nameOrDefault(valueName), nullptr, &type_, nullptr, &size) ==
+    if (RegQueryValueExA(key, nameOrDefault(valueName), nullptr, &value.type, nullptr, &size) ==
         ERROR_SUCCESS) {
-        data_.resize(size);
-        existed_ = RegQueryValueExA(key, nameOrDefault(valueName), nullptr, &type_, data_.data(),
-                                    &size) == ERROR_SUCCESS;
+        value.bytes.resize(size);
+        value.present =
+            RegQueryValueExA(key, nameOrDefault(valueName), nullptr, &value.type,
+                             reinterpret_cast<BYTE*>(&value.bytes[0]), &size) == ERROR_SUCCESS;
+        value.bytes.resize(size);
     }
     RegCloseKey(key);
+    return value;
 }
 
+RegistryValueGuard::RegistryValueGuard(HKEY root, const std::string& subKey,
+                                       const std::string& valueName)
+    : root_(root), subKey_(subKey), valueName_(valueName),
+      saved_(registryValue(root, subKey, valueName)) {}
+
 RegistryValueGuard::~RegistryValueGuard() {
-    if (existed_)
-        setRegistryBytes(root_, subKey_, valueName_, data_, type_);
+    if (saved_.present)
+        setRegistryBytes(root_, subKey_, valueName_,
+                         std::vector<BYTE>(saved_.bytes.begin(), saved_.bytes.end()), saved_.type);
     else
         deleteRegistryValue(root_, subKey_, valueName_);
 }
@@ -65,17 +73,7 @@ void deleteRegistryValue(HKEY root, const std::string& subKey, const std::string
 }
 
 std::string registryString(HKEY root, const std::string& subKey, const std::string& valueName) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return "<none>";
-    char value[4096];
-    DWORD size = sizeof value - 1;
-    DWORD type = 0;
-    LONG status = RegQueryValueExA(key, nameOrDefault(valueName), nullptr, &type,
-                                   reinterpret_cast<BYTE*>(value), &size);
-    RegCloseKey(key);
-    if (status != ERROR_SUCCESS)
-        return "<none>";
-    value[size] = '\0';
-    return value;
+    RegistryValue value = registryValue(root, subKey, valueName);
+    // Up to the first terminator, as a C string reads it.
+    return value.present ? std::string(value.bytes.c_str()) : "<none>";
 }

@@ -7,6 +7,15 @@
 #include <string>
 #include <vector>
 
+struct RegistryValue {
+    bool present = false;
+    DWORD type = 0;
+    std::string bytes; // as stored, terminators included
+};
+
+// valueName "" is the key's default value.
+RegistryValue registryValue(HKEY root, const std::string& subKey, const std::string& valueName);
+
 class RegistryValueGuard {
   public:
     // valueName "" is the key's default value.
@@ -19,9 +28,7 @@ class RegistryValueGuard {
     HKEY root_;
     std::string subKey_;
     std::string valueName_;
-    bool existed_ = false;
-    DWORD type_ = 0;
-    std::vector<BYTE> data_;
+    RegistryValue saved_;
 };
 
 bool setRegistryString(HKEY root, const std::string& subKey, const std::string& valueName,

@@ -23,11 +23,6 @@ std::wstring extendedPath(const std::string& path) {
     return L"\\\\?\\" + widen(path);
 }
 
-std::string parentOf(const std::string& path) {
-    size_t slash = path.find_last_of('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 // Reads a pipe on a thread of its own, so that a program that writes much
 // never blocks on a full pipe. Once the program has ended, what it wrote is
 // in the pipe: the thread takes it and stops, also when a process that the
@@ -117,6 +112,11 @@ bool isWindowedProgram(const std::string& program) {
 }
 
 } // namespace
+
+std::string parentOf(const std::string& path) {
+    size_t slash = path.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
 
 std::string binDirectory() {
     char path[MAX_PATH * 4];
@@ -237,13 +237,16 @@ std::string quoteArgument(const std::string& argument) {
     return quoted + "\"";
 }
 
+std::string commandLineOf(const ProgramRun& run) {
+    if (!run.commandLine.empty())
+        return run.commandLine;
+    std::string commandLine = quoteArgument(run.program);
+    for (const std::string& arg : run.args)
+        commandLine += " " + quoteArgument(arg);
+    return commandLine;
+}
+
 RunningProgram::RunningProgram(const ProgramRun& run) {
-    std::string commandLine = run.commandLine;
-    if (commandLine.empty()) {
-        commandLine = quoteArgument(run.program);
-        for (const std::string& arg : run.args)
-            commandLine += " " + quoteArgument(arg);
-    }
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
     HANDLE readers[2] = {nullptr, nullptr};
     HANDLE writers[2] = {nullptr, nullptr};
@@ -263,7 +266,7 @@ RunningProgram::RunningProgram(const ProgramRun& run) {
     PROCESS_INFORMATION info = {};
     // The wide form takes programs in directories of any length.
     std::wstring program = widen(run.program);
-    std::wstring line = widen(commandLine);
+    std::wstring line = widen(commandLineOf(run));
     std::wstring workDir = widen(run.workDir);
     const wchar_t* dir = run.workDir.empty() ? nullptr : workDir.c_str();
     // A windowed program started from a console does not share that console
@@ -370,11 +373,7 @@ std::string unescape(const std::string& text) {
 
 } // namespace
 
-ProbeReport runProbe(const std::vector<std::string>& args) {
-    ProgramRun run;
-    run.program = binDirectory() + "\\winprobe.exe";
-    run.args = args;
-    RunResult result = runProgram(run, 60000);
+ProbeReport probeReport(const RunResult& result) {
     ProbeReport report;
     report.exitCode = result.exitCode;
     size_t start = 0;
@@ -389,6 +388,13 @@ ProbeReport runProbe(const std::vector<std::string>& args) {
         start = end + 1;
     }
     return report;
+}
+
+ProbeReport runProbe(const std::vector<std::string>& args) {
+    ProgramRun run;
+    run.program = binDirectory() + "\\winprobe.exe";
+    run.args = args;
+    return probeReport(runProgram(run, 60000));
 }
 
 ProbeReport probeBox(DWORD processId, const std::string& press) {
@@ -416,6 +422,35 @@ std::string expand(std::string text,
             text.replace(at, key.size(), value.second);
     }
     return text;
+}
+
+std::vector<std::string> expand(const std::vector<std::string>& texts,
+                                const std::vector<std::pair<std::string, std::string>>& values) {
+    std::vector<std::string> expanded;
+    for (const std::string& text : texts)
+        expanded.push_back(expand(text, values));
+    return expanded;
+}
+
+bool waitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD intervalMs) {
+    for (DWORD start = GetTickCount();; Sleep(intervalMs)) {
+        if (done())
+            return true;
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+    }
+}
+
+std::string systemText(DWORD error) {
+    char* text = nullptr;
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                                  reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string result = length > 0 && text ? text : "";
+    if (text)
+        LocalFree(text);
+    return result;
 }
 
 EnvironmentGuard::EnvironmentGuard(

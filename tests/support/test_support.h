@@ -5,6 +5,7 @@
 #include "string_array.h"
 #include "win.h"
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -15,6 +16,9 @@ std::string binDirectory();
 
 // A fresh directory for one test, below the build tree's test-work folder.
 std::string freshTestDirectory();
+
+// The path up to its last backslash; "" without one.
+std::string parentOf(const std::string& path);
 
 // Directories and files; paths of any length (long ones through "\\?\").
 bool makeDirectories(const std::string& path);
@@ -38,6 +42,10 @@ struct ProgramRun {
     // of the caller's (nothing is captured then).
     bool likeTheShell = false;
 };
+
+// The command line a run starts with: its own, else the quoted program and
+// arguments.
+std::string commandLineOf(const ProgramRun& run);
 
 struct RunResult {
     DWORD exitCode = 0;
@@ -77,6 +85,8 @@ struct ProbeReport {
     std::vector<std::string> values(const std::string& key) const;
 };
 
+// The facts of a run's output, one "key=value" line each.
+ProbeReport probeReport(const RunResult& result);
 ProbeReport runProbe(const std::vector<std::string>& args);
 ProbeReport probeBox(DWORD processId, const std::string& press = "OK");
 
@@ -98,6 +108,14 @@ std::string textOrNone(const char* t);
 // Replaces every "{name}" in text by its value.
 std::string expand(std::string text,
                    const std::vector<std::pair<std::string, std::string>>& values);
+std::vector<std::string> expand(const std::vector<std::string>& texts,
+                                const std::vector<std::pair<std::string, std::string>>& values);
+
+// Polls until done() holds, at most timeoutMs; whether it held.
+bool waitUntil(const std::function<bool()>& done, DWORD timeoutMs = 20000, DWORD intervalMs = 20);
+
+// The system's own text for an error code, with its CR LF; "" for none.
+std::string systemText(DWORD error);
 
 // Sets environment variables of the test process (nullptr unsets one) and
 // puts them back when it goes out of scope.

@@ -69,11 +69,23 @@ std::vector<std::string> eventTexts(const std::vector<VmEvent>& events) {
     return texts;
 }
 
+std::vector<VmEvent> eventsOf(const std::vector<VmEvent>& events, unsigned long pid) {
+    std::vector<VmEvent> own;
+    for (const VmEvent& event : events)
+        if (event.pid == pid)
+            own.push_back(event);
+    return own;
+}
+
 const VmEvent* firstEvent(const std::vector<VmEvent>& events, const std::string& name) {
     for (const VmEvent& event : events)
         if (event.name == name)
             return &event;
     return nullptr;
+}
+
+bool createdVm(const std::vector<VmEvent>& events, unsigned long pid) {
+    return firstEvent(eventsOf(events, pid), "JNI_CreateJavaVM") != nullptr;
 }
 
 std::vector<const VmEvent*> eventsNamed(const std::vector<VmEvent>& events,

@@ -18,6 +18,10 @@ std::vector<VmEvent> readVmRecord(const std::string& path);
 std::string eventText(const VmEvent& event);
 std::vector<std::string> eventTexts(const std::vector<VmEvent>& events);
 
+// The events of one process; whether it created a VM.
+std::vector<VmEvent> eventsOf(const std::vector<VmEvent>& events, unsigned long pid);
+bool createdVm(const std::vector<VmEvent>& events, unsigned long pid);
+
 const VmEvent* firstEvent(const std::vector<VmEvent>& events, const std::string& name);
 std::vector<const VmEvent*> eventsNamed(const std::vector<VmEvent>& events,
                                         const std::string& name);

@@ -12,8 +12,6 @@
 
 namespace {
 
-const char* const fixedPath = R"(C:\windows\system32;C:\windows)";
-
 struct Compiler {
     Installation installation;
     std::string start; // the user's directory
@@ -42,15 +40,10 @@ void writeConf(const Compiler& compiler, const std::string& relativePath, const 
 ProgramRun run(const Compiler& compiler, const std::vector<std::string>& args) {
     ProgramRun run;
     run.program = compiler.kaln;
-    for (const std::string& arg : args)
-        run.args.push_back(expand(arg, compiler.places()));
+    run.args = expand(args, compiler.places());
     run.workDir = compiler.start;
     run.setEnv = {{"PATH", fixedPath}};
     return run;
-}
-
-std::vector<std::string> mainArguments(const std::vector<VmEvent>& events) {
-    return vmMainArguments(events);
 }
 
 // Which configuration file is read: each one names itself in a VM option.
@@ -78,7 +71,7 @@ TEST_P(CompilerConfigFile, IsTheOneItsNameOrItsOptionsSay) {
     std::vector<std::string> options = vmOptions(events);
     ASSERT_FALSE(options.empty());
     EXPECT_EQ(options.front(), std::string("-Dread=") + c.readFile);
-    EXPECT_EQ(mainArguments(events), c.mainArgs);
+    EXPECT_EQ(vmMainArguments(events), c.mainArgs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,17 +106,14 @@ TEST(CompilerPaths, ClassPathAndVmPathReachTheVmAbsolute) {
               "AddJavaLibFile \\tools\\d.jar\r\nAddJavaLibFile C:\\x\\b.jar\r\n");
     RunResult result = runProgram(run(compiler, {"-verbose"}));
     ASSERT_EQ(result.exitCode, 0u) << result.out << result.err;
-    std::vector<std::string> options = {
-        "-Xmx32m", "-Djava.library.path={path}", "-Dide.user.dir=",
-        "-Djava.class.path={bin}\\..\\lib\\a.jar;{drive}\\tools\\d.jar;C:\\x\\b.jar;"
-        "{bin}\\..\\jdk\\lib\\tools.jar;{bin}\\..\\jdk\\lib\\dt.jar"};
-    std::string out;
-    for (std::string& option : options) {
-        option = expand(option, compiler.places());
-        out += "JNI Option: " + option + "\n";
-    }
-    out += expand("JVM path is {bin}\\..\\jdk\\jre\\bin\\client\\jvm.dll\n", compiler.places());
-    EXPECT_EQ(result.out, out);
+    std::vector<std::string> options = expand(
+        std::vector<std::string>{
+            "-Xmx32m", "-Djava.library.path={path}", "-Dide.user.dir=",
+            "-Djava.class.path={bin}\\..\\lib\\a.jar;{drive}\\tools\\d.jar;C:\\x\\b.jar;"
+            "{bin}\\..\\jdk\\lib\\tools.jar;{bin}\\..\\jdk\\lib\\dt.jar"},
+        compiler.places());
+    EXPECT_EQ(result.out, verboseLines(options, expand("{bin}\\..\\jdk\\jre\\bin\\client\\jvm.dll",
+                                                       compiler.places())));
     EXPECT_EQ(vmOptions(compiler.record()), options);
 }
 
@@ -136,7 +126,7 @@ TEST(CompilerPaths, RelativeSourceNameReachesTheCompilerUnchanged) {
     RunResult result = runProgram(run(compiler, {"-d", "out", "Hello.java"}));
     ASSERT_EQ(result.exitCode, 0u) << result.out << result.err;
     std::vector<VmEvent> events = compiler.record();
-    EXPECT_EQ(mainArguments(events), (std::vector<std::string>{"-d", "out", "Hello.java"}));
+    EXPECT_EQ(vmMainArguments(events), (std::vector<std::string>{"-d", "out", "Hello.java"}));
     const VmEvent* directory = firstEvent(events, "currentDirectory");
     ASSERT_TRUE(directory);
     EXPECT_EQ(directory->fields, std::vector<std::string>{compiler.start});
@@ -191,7 +181,7 @@ TEST(CompilerArgumentLog, HoldsTheLastRunWithArgumentZeroAsReceived) {
 TEST(CompilerMessages, BoxTitleIsTheDefaultOne) {
     Compiler compiler = makeCompiler();
     BoxedRun boxed = runAnsweringBox(run(compiler, {}));
-    EXPECT_EQ(boxed.box.value("caption"), "Ferrant Tavrin X7");
+    EXPECT_EQ(boxed.box.value("caption"), defaultTitle);
     EXPECT_EQ(boxed.box.value("text"), "Unable to open the following configuration file:\n[" +
                                            compiler.installation.bin + "\\kaln.conf]");
     EXPECT_EQ(boxed.result.exitCode, 7u);

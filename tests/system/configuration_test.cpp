@@ -83,7 +83,7 @@ TEST(WindowedHelp, ShowsTheHelpInAnInformationBox) {
     Configured setup = configured();
     BoxedRun run = runAnsweringBox(launcherRun(setup.installation, "taviw.exe", {"-help"}));
     ASSERT_EQ(run.box.exitCode, 0u);
-    EXPECT_EQ(run.box.value("caption"), "Ferrant Tavrin X7");
+    EXPECT_EQ(run.box.value("caption"), defaultTitle);
     EXPECT_EQ(run.box.value("text"), helpText);
     EXPECT_EQ(run.box.value("icon"), "information");
     EXPECT_EQ(run.box.value("buttons"), "OK");

@@ -18,7 +18,6 @@
 
 namespace {
 
-const char* const defaultTitle = "Ferrant Tavrin X7";
 const char* const openDialogTitle = "Locate java.exe of J2SE to be used";
 const int editId = 1000;
 const int browseId = 1001;

@@ -31,8 +31,7 @@ DriverRun drive(const Installation& installation, const std::vector<std::string>
         {"root", installation.root}};
     ProgramRun run;
     run.program = standinDirectory() + "\\standin_driver.exe";
-    for (const std::string& arg : args)
-        run.args.push_back(expand(arg, places));
+    run.args = expand(args, places);
     run.workDir = installation.root;
     run.unsetEnv = {"TAVI_STANDIN"};
     DriverRun driven;
@@ -86,9 +85,7 @@ TEST_P(StandinVmSetting, EndsTheRunAsSet) {
     EXPECT_EQ(run.result.exitCode, c.exitCode);
     EXPECT_EQ(run.result.err, expand(c.err, {{"root", installation.root}}));
     EXPECT_EQ(run.result.out, "");
-    std::vector<std::string> record;
-    for (const std::string& text : c.record)
-        record.push_back(expand(text, {{"root", installation.root}}));
+    std::vector<std::string> record = expand(c.record, {{"root", installation.root}});
     // How the driver was started is no concern here.
     std::vector<std::string> seen;
     for (const std::string& text : eventTexts(run.events))

@@ -35,10 +35,7 @@ LauncherSetup makeSetup() {
 
 ProgramRun startedRun(const LauncherSetup& setup, const std::string& program,
                       const std::string& name, const std::vector<std::string>& args) {
-    std::vector<std::string> expanded;
-    for (const std::string& arg : args)
-        expanded.push_back(expand(arg, setup.places()));
-    ProgramRun run = launcherRun(setup.installation, program, expanded, name);
+    ProgramRun run = launcherRun(setup.installation, program, expand(args, setup.places()), name);
     run.workDir = setup.start;
     return run;
 }
@@ -68,8 +65,6 @@ TEST_P(FatalMessageBox, ShowsTheErrorAndEndsWithItsNumber) {
     EXPECT_EQ(run.result.exitCode, c.exitCode);
     EXPECT_EQ(run.result.out, "");
 }
-
-const char* const defaultTitle = "Ferrant Tavrin X7";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FatalMessageBox,

@@ -12,9 +12,6 @@
 
 namespace {
 
-// PATH reaches the VM as the library path; a fixed one keeps it readable.
-const char* const fixedPath = R"(C:\windows\system32;C:\windows)";
-const char* const defaultTitle = "Ferrant Tavrin X7";
 const char* const mainSignature = "([Ljava/lang/String;)V";
 
 struct Launch {
@@ -41,31 +38,9 @@ Launch makeLaunch(const std::string& conf, const FixtureSdk& sdk = FixtureSdk())
 
 ProgramRun run(const Launch& launch, const std::string& program,
                const std::vector<std::string>& args) {
-    std::vector<std::string> expanded;
-    for (const std::string& arg : args)
-        expanded.push_back(expand(arg, launch.places()));
-    ProgramRun run = launcherRun(launch.installation, program, expanded);
+    ProgramRun run = launcherRun(launch.installation, program, expand(args, launch.places()));
     run.setEnv = {{"PATH", fixedPath}};
     return run;
-}
-
-std::vector<std::string> expanded(const std::vector<std::string>& texts, const Launch& launch) {
-    std::vector<std::string> out;
-    for (const std::string& text : texts)
-        out.push_back(expand(text, launch.places()));
-    return out;
-}
-
-std::string verboseLines(const std::vector<std::string>& options, const std::string& vm) {
-    std::string lines;
-    for (const std::string& option : options)
-        lines += "JNI Option: " + option + "\n";
-    return lines + "JVM path is " + vm + "\n";
-}
-
-// The static call of main: class, method, signature, then the argument.
-const VmEvent* mainCall(const std::vector<VmEvent>& events) {
-    return staticCall(events, "main");
 }
 
 // ---------------------------------------------------------------------------
@@ -111,16 +86,16 @@ TEST_P(VmOptions, ReachTheVmInOrderAndMatchTheVerboseLines) {
     std::vector<VmEvent> events = launch.record();
     const VmEvent* create = firstEvent(events, "JNI_CreateJavaVM");
     ASSERT_TRUE(create);
-    std::vector<std::string> options = expanded(c.head, launch);
+    std::vector<std::string> options = expand(c.head, launch.places());
     for (const std::string& property : startupProperties(launch, args, create->pid))
         options.push_back(property);
-    for (const std::string& option : expanded(c.tail, launch))
+    for (const std::string& option : expand(c.tail, launch.places()))
         options.push_back(option);
     EXPECT_EQ(vmOptions(events), options);
     EXPECT_EQ(result.out, c.added + verboseLines(options, launch.vm));
     EXPECT_EQ(create->fields,
               (std::vector<std::string>{"0x00010002", std::to_string(options.size()), "1", "0"}));
-    const VmEvent* call = mainCall(events);
+    const VmEvent* call = staticCall(events, "main");
     ASSERT_TRUE(call);
     EXPECT_EQ(call->fields[0], c.mainClass);
 }
@@ -199,7 +174,7 @@ TEST_P(MainArguments, ArriveInAStringArrayOnTheMainThread) {
     ASSERT_TRUE(array);
     EXPECT_EQ(array->fields, (std::vector<std::string>{std::to_string(c.received.size()),
                                                        "java/lang/String", "", "ok"}));
-    const VmEvent* call = mainCall(events);
+    const VmEvent* call = staticCall(events, "main");
     ASSERT_TRUE(call);
     std::vector<std::string> expected = {"ferrant/ideimpl/IdeMain", "main", mainSignature,
                                          "String[" + std::to_string(c.received.size()) + "]"};
@@ -251,7 +226,7 @@ TEST_P(VmFailure, EndsWithItsMessageAndNumber) {
     if (c.vmFile == VmFile::garbage)
         writeFile(launch.vm, "MZ");
     else if (c.vmFile == VmFile::noEntryPoints)
-        copyFile(binDirectory() + R"(\standin\jre-bin\standin_runtime.dll)", launch.vm);
+        copyFile(standinDirectory() + R"(\jre-bin\standin_runtime.dll)", launch.vm);
     else if (c.vmFile == VmFile::missing)
         DeleteFileA(launch.vm.c_str());
 
@@ -395,9 +370,8 @@ TEST(MainEnds, WhileOtherThreadsKeepTheVmAlive) {
     program.setEnv.emplace_back("TAVI_STANDIN", "destroy-until=" + stop);
     RunningProgram launcher(program);
     ASSERT_TRUE(launcher.started());
-    for (int i = 0; i < 500 && !firstEvent(launch.record(), "DestroyJavaVM"); ++i)
-        Sleep(20);
-    ASSERT_TRUE(firstEvent(launch.record(), "DestroyJavaVM"));
+    ASSERT_TRUE(
+        waitUntil([&] { return firstEvent(launch.record(), "DestroyJavaVM") != nullptr; }, 10000));
     Sleep(200);
     EXPECT_FALSE(launcher.hasEnded()) << "DestroyJavaVM returned while threads still ran";
     EXPECT_FALSE(firstEvent(launch.record(), "destroyed"));
@@ -440,7 +414,7 @@ TEST_P(VmDependency, IsFoundInTheRuntimeDirectory) {
     ProgramRun program = run(launch, "tavi.exe", {"-nomsgbox"});
     if (c.decoyOnPath) {
         std::string decoys = launch.installation.root + "\\decoys";
-        copyFile(binDirectory() + R"(\standin\decoy\standin_runtime.dll)",
+        copyFile(standinDirectory() + R"(\decoy\standin_runtime.dll)",
                  decoys + "\\standin_runtime.dll");
         program.setEnv = {{"PATH", decoys + ";" + fixedPath}};
     }

@@ -57,9 +57,8 @@ void interpret(CommandLineRun& run, const CommandLineCase& c) {
     if (!c.configuredVm.empty())
         applyDirective(run.config, SetJavaVM, c.configuredVm.c_str());
     run.config.handleHelp = c.handleHelp;
-    std::vector<std::string> args = {"tavi.exe"};
-    for (const std::string& arg : c.args)
-        args.push_back(expand(arg, {{"start", run.start}}));
+    std::vector<std::string> args = expand(c.args, {{"start", run.start}});
+    args.insert(args.begin(), "tavi.exe");
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(&arg[0]);

@@ -61,24 +61,7 @@ TEST(QuoteArgument, RoundTripsThroughARealProcess) {
         run.commandLine += " " + taken(quoteArgument(c.argument.c_str()));
         expected.push_back(c.argument);
     }
-    RunResult result = runProgram(run);
-    std::vector<std::string> received;
-    size_t start = 0;
-    while (start < result.out.size()) {
-        size_t end = result.out.find('\n', start);
-        std::string line = result.out.substr(start, end - start);
-        if (line.rfind("arg=", 0) == 0)
-            received.push_back(line.substr(4));
-        start = end == std::string::npos ? result.out.size() : end + 1;
-    }
-    // winprobe escapes backslashes in its facts.
-    for (std::string& arg : received) {
-        std::string plain;
-        for (size_t i = 0; i < arg.size(); ++i)
-            plain += arg[i] == '\\' && i + 1 < arg.size() ? arg[++i] : arg[i];
-        arg = plain;
-    }
-    EXPECT_EQ(received, expected);
+    EXPECT_EQ(probeReport(runProgram(run)).values("arg"), expected);
 }
 
 TEST(UpdateCommandLine, QuotesTheExecutableAndEveryArgument) {

@@ -229,10 +229,6 @@ TEST(ReadConfiguration, LateNativePathsReachTheLibraryPathOption) {
                                         "-Dide.user.dir=", "-Dlast=1"}));
 }
 
-} // namespace
-
-namespace {
-
 // Line numbers only feed the report; they go on past what 32 bits hold.
 TEST(ParseConfigLine, ReportsLineNumbersPastTwoToTheThirtyOne) {
     LaunchConfig config;

@@ -42,7 +42,7 @@ ModelConfig snapshot(const LaunchConfig& config) {
 
 namespace {
 
-std::string shownAliases(const std::vector<std::pair<std::string, std::string>>& aliases) {
+std::string shown(const std::vector<std::pair<std::string, std::string>>& aliases) {
     std::string all = "{";
     for (const auto& alias : aliases)
         all += "[" + alias.first + "->" + alias.second + "]";
@@ -55,13 +55,7 @@ void expectSameConfig(const ModelConfig& expected, const LaunchConfig& actual,
                       const std::string& context) {
     ModelConfig got = snapshot(actual);
     std::string diff;
-    auto text = [&](const char* name, const std::optional<std::string>& want,
-                    const std::optional<std::string>& have) {
-        if (want != have)
-            diff += std::string(name) + ": want " + shown(want) + " got " + shown(have) + "\n";
-    };
-    auto list = [&](const char* name, const std::vector<std::string>& want,
-                    const std::vector<std::string>& have) {
+    auto field = [&](const char* name, const auto& want, const auto& have) {
         if (want != have)
             diff += std::string(name) + ": want " + shown(want) + " got " + shown(have) + "\n";
     };
@@ -70,19 +64,17 @@ void expectSameConfig(const ModelConfig& expected, const LaunchConfig& actual,
             diff += std::string(name) + ": want " + std::to_string(want) + " got " +
                     std::to_string(have) + "\n";
     };
-    text("classPath", expected.classPath, got.classPath);
-    text("libraryPath", expected.libraryPath, got.libraryPath);
-    text("javaHome", expected.javaHome, got.javaHome);
-    text("vmName", expected.vmName, got.vmName);
-    text("mainClass", expected.mainClass, got.mainClass);
-    text("userHome", expected.userHome, got.userHome);
-    text("updateMainClass", expected.updateMainClass, got.updateMainClass);
-    text("updateClassPath", expected.updateClassPath, got.updateClassPath);
-    list("vmOptions", expected.vmOptions, got.vmOptions);
-    list("appArgs", expected.appArgs, got.appArgs);
-    if (expected.vmAliases != got.vmAliases)
-        diff += "vmAliases: want " + shownAliases(expected.vmAliases) + " got " +
-                shownAliases(got.vmAliases) + "\n";
+    field("classPath", expected.classPath, got.classPath);
+    field("libraryPath", expected.libraryPath, got.libraryPath);
+    field("javaHome", expected.javaHome, got.javaHome);
+    field("vmName", expected.vmName, got.vmName);
+    field("mainClass", expected.mainClass, got.mainClass);
+    field("userHome", expected.userHome, got.userHome);
+    field("updateMainClass", expected.updateMainClass, got.updateMainClass);
+    field("updateClassPath", expected.updateClassPath, got.updateClassPath);
+    field("vmOptions", expected.vmOptions, got.vmOptions);
+    field("appArgs", expected.appArgs, got.appArgs);
+    field("vmAliases", expected.vmAliases, got.vmAliases);
     flag("fileArgCount", expected.fileArgCount, got.fileArgCount);
     flag("updateMode", expected.updateMode, got.updateMode);
     flag("handleHelp", expected.handleHelp, got.handleHelp);
@@ -236,15 +228,20 @@ void modelApplyNamedDirective(ModelConfig& config, const std::string& keyword,
     }
 }
 
-void modelParseConfigLine(ModelConfig& config, const std::string& line) {
+std::optional<ModelDirective> modelSplitDirective(const std::string& line) {
     std::string t = trimmed(line, std::string(" \r\n\t"));
     if (t.empty() || t[0] == '#')
-        return;
+        return std::nullopt;
     size_t keywordEnd = t.find_first_of(" \t");
     if (keywordEnd == std::string::npos)
-        return;
+        return std::nullopt;
     size_t valueStart = t.find_first_not_of(" \t", keywordEnd);
-    modelApplyNamedDirective(config, t.substr(0, keywordEnd), t.substr(valueStart));
+    return ModelDirective{t.substr(0, keywordEnd), t.substr(valueStart)};
+}
+
+void modelParseConfigLine(ModelConfig& config, const std::string& line) {
+    if (std::optional<ModelDirective> directive = modelSplitDirective(line))
+        modelApplyNamedDirective(config, directive->keyword, directive->value);
 }
 
 std::vector<ModelLine> modelReadLines(const std::string& bytes) {

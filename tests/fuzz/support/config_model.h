@@ -48,6 +48,15 @@ void modelApplyDirective(ModelConfig& config, int kind, const std::string& value
 void modelApplyNamedDirective(ModelConfig& config, const std::string& keyword,
                               const std::string& value);
 
+struct ModelDirective {
+    std::string keyword;
+    std::string value;
+};
+
+// A line's keyword and value as parseConfigLine splits them; none for a
+// blank line, a comment or a keyword alone.
+std::optional<ModelDirective> modelSplitDirective(const std::string& line);
+
 // What parseConfigLine does with one line.
 void modelParseConfigLine(ModelConfig& config, const std::string& line);
 

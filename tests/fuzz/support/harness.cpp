@@ -158,9 +158,10 @@ void removeScratch() {
 const std::string& scratchDirectory() {
     if (!scratch.empty())
         return scratch;
-    const char* base = getenv("TAVI_FUZZ_SCRATCH");
-    if (!base)
-        base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    // scripts/fuzz.sh points TMPDIR to memory and removes it after the run.
+    const char* base = getenv("TMPDIR");
+    if (!base || !*base)
+        base = "/tmp";
     std::string templ = std::string(base) + "/tavi-fuzz-XXXXXX";
     std::vector<char> name(templ.begin(), templ.end());
     name.push_back('\0');

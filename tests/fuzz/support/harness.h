@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A broken invariant: says what and where, then aborts so that libFuzzer
@@ -60,14 +61,36 @@ std::optional<std::string> textOf(const char* t);
 std::string shown(const std::optional<std::string>& t);
 std::string shown(const std::vector<std::string>& entries);
 
-// A directory of this process's own for files the targets write, removed at
-// exit. tmpfs when the machine has one: the targets write a file per input.
+// A directory of this process's own for files the targets write, in TMPDIR
+// (else /tmp), removed at exit.
 const std::string& scratchDirectory();
 void writeFile(const std::string& path, const std::string& bytes);
 std::optional<std::string> readFile(const std::string& path);
 
 // The input's bytes split at NUL bytes.
 std::vector<std::string> splitAtNul(const uint8_t* data, size_t size);
+
+// Writable copies of the texts as a null-ended argv: the launcher's
+// functions may change its entries. Neither copied nor moved, since the
+// pointers point into the copies.
+class ArgumentVector {
+  public:
+    explicit ArgumentVector(std::vector<std::string> texts) : texts_(std::move(texts)) {
+        for (std::string& text : texts_)
+            pointers_.push_back(&text[0]);
+        pointers_.push_back(nullptr);
+    }
+    ArgumentVector(const ArgumentVector&) = delete;
+    ArgumentVector& operator=(const ArgumentVector&) = delete;
+
+    int count() const { return int(texts_.size()); }
+    char** data() { return pointers_.data(); }
+    const char* operator[](size_t i) const { return pointers_[i]; }
+
+  private:
+    std::vector<std::string> texts_;
+    std::vector<char*> pointers_;
+};
 
 // Quiet defaults for the process-wide flags, so inputs do not affect each
 // other through them.

@@ -259,12 +259,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return -1;
     checkExecutablePaths(args[0]);
 
-    std::vector<std::string> storage = args;
-    std::vector<char*> argv;
-    for (std::string& arg : storage)
-        argv.push_back(&arg[0]);
-    argv.push_back(nullptr);
-    int argc = int(args.size());
+    ArgumentVector argv(args);
+    int argc = argv.count();
 
     saveArgs(argc, argv.data());
     std::vector<std::string> saved;

@@ -132,13 +132,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int directives = 0;
     std::string value;
     for (const ModelLine& line : modelReadLines(*got)) {
-        std::string t = trimmed(line.text, " \r\n\t");
-        size_t keywordEnd = t.find_first_of(" \t");
-        if (t.empty() || t[0] == '#' || keywordEnd == std::string::npos ||
-            !sameIgnoringCase(t.substr(0, keywordEnd), "setjavahome"))
+        std::optional<ModelDirective> directive = modelSplitDirective(line.text);
+        if (!directive || !sameIgnoringCase(directive->keyword, "setjavahome"))
             continue;
         ++directives;
-        value = t.substr(t.find_first_not_of(" \t", keywordEnd));
+        value = directive->value;
     }
     CHECK(directives == 1 && value == javaHome,
           "read back: " + std::to_string(directives) + " SetJavaHome directives, the last [" +

@@ -112,12 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& arg : args)
         if (!arg.empty())
             saved.push_back(arg);
-    std::vector<std::string> storage = saved;
-    storage[0] = "\"" + saved[0] + "\"";
-    std::vector<char*> vector;
-    for (std::string& entry : storage)
-        vector.push_back(&entry[0]);
-    vector.push_back(nullptr);
+    std::vector<std::string> firstQuoted = saved;
+    firstQuoted[0] = "\"" + saved[0] + "\"";
+    ArgumentVector vector(firstQuoted);
     char** restart = quotedArguments(vector.data());
     std::string restartLine;
     for (char** entry = restart; *entry; ++entry)
@@ -127,12 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The update process: the launcher's own vector (consumed options left
     // as empty entries) and the update options behind it.
-    std::vector<std::string> own = args;
-    std::vector<char*> argv;
-    for (std::string& arg : own)
-        argv.push_back(&arg[0]);
-    argv.push_back(nullptr);
-    char* update = updateCommandLine(int(args.size()), argv.data(), updateMainClass);
+    ArgumentVector own(args);
+    char* update = updateCommandLine(own.count(), own.data(), updateMainClass);
     std::vector<std::string> want = args;
     want.push_back("-update");
     want.push_back(std::string("--SetMainClass=") + updateMainClass);

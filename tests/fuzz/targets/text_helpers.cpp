@@ -55,13 +55,11 @@ struct Programme {
         CHECK(array.count == int32_t(arrayModel.size()),
               std::string(step) + ": count " + std::to_string(array.count) + ", want " +
                   std::to_string(arrayModel.size()));
-        CHECK(array.count <= array.capacity && array.capacity % 16 == 0, step);
+        entriesOf(array); // the array's own invariants
         for (int32_t i = 0; i < array.count; ++i)
             CHECK(textOf(array.data[i]) == arrayModel[i],
                   std::string(step) + ": entry " + std::to_string(i) + " is " +
                       shown(textOf(array.data[i])) + ", want " + shown(arrayModel[i]));
-        for (int32_t i = array.count; i < array.capacity; ++i)
-            CHECK(array.data[i] == nullptr, std::string(step) + ": a spare entry is not none");
     }
 
     void checkBuffer(const char* step) {
