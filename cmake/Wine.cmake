@@ -23,12 +23,20 @@ configure_file(${CMAKE_SOURCE_DIR}/scripts/wine-run.in ${CMAKE_BINARY_DIR}/wine-
                                 WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
 
+# The programs' architecture decides the prefixes': a 32-bit build runs in
+# win32 prefixes, a 64-bit build in win64 ones.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(TAVI_WINEARCH win64)
+else()
+  set(TAVI_WINEARCH win32)
+endif()
+
 # The command that makes prefix ready for the programs; a target of the
 # calling directory depends on ${prefix}/.tavi-ready to have it made.
 function(tavi_prepare_prefix prefix)
   add_custom_command(
     OUTPUT ${prefix}/.tavi-ready
-    COMMAND ${CMAKE_SOURCE_DIR}/scripts/prepare-wine-prefix.sh ${prefix}
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/prepare-wine-prefix.sh ${prefix} ${TAVI_WINEARCH}
     DEPENDS ${CMAKE_SOURCE_DIR}/scripts/prepare-wine-prefix.sh
     COMMENT "Preparing the Wine prefix ${prefix}"
     VERBATIM)

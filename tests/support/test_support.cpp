@@ -266,7 +266,8 @@ RunningProgram::RunningProgram(const ProgramRun& run) {
     PROCESS_INFORMATION info = {};
     // The wide form takes programs in directories of any length.
     std::wstring program = widen(run.program);
-    std::wstring line = widen(commandLineOf(run));
+    std::wstring line =
+        run.wideCommandLine.empty() ? widen(commandLineOf(run)) : run.wideCommandLine;
     std::wstring workDir = widen(run.workDir);
     const wchar_t* dir = run.workDir.empty() ? nullptr : workDir.c_str();
     // A windowed program started from a console does not share that console

@@ -38,6 +38,9 @@ struct ProgramRun {
     std::vector<std::pair<std::string, std::string>> setEnv;
     std::vector<std::string> unsetEnv;
     std::string commandLine; // used as it is when set, in place of program and args
+    // The same in UTF-16, for names that the ANSI code page cannot hold;
+    // used in place of commandLine when set.
+    std::wstring wideCommandLine;
     // Started as the Windows shell starts a program: without standard handles
     // of the caller's (nothing is captured then).
     bool likeTheShell = false;
