@@ -7,6 +7,9 @@
 #include "registry_fixture.h"
 #include "test_support.h"
 #include "text.h"
+#include "win.h"
+
+#include <wininet.h>
 
 #include <gtest/gtest.h>
 
@@ -78,9 +81,10 @@ Discovery discover() {
     return result;
 }
 
-// The query's buffer holds 4096 bytes: the 12-byte record, then the proxy
+// The query's buffer holds 4096 bytes: the record (an access type and two
+// pointers: 12 bytes in a 32-bit process, 24 in a 64-bit one), then the proxy
 // text and its terminator (no bypass value).
-const size_t longestFittingServer = 4096 - 12 - 1;
+const size_t longestFittingServer = 4096 - sizeof(INTERNET_PROXY_INFO) - 1;
 const char* const longPort = ":3128";
 std::string hostOfLength(size_t length) {
     return std::string(length, 'h');

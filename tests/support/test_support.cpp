@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "pe_image.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -101,14 +103,7 @@ std::string textModeLines(const std::string& raw) {
 
 // Whether the program's PE header names the windowed subsystem.
 bool isWindowedProgram(const std::string& program) {
-    std::string image = readFile(program);
-    if (image.size() < 0x40)
-        return false;
-    size_t header = *reinterpret_cast<const DWORD*>(&image[0x3c]);
-    size_t subsystem =
-        header + 4 + sizeof(IMAGE_FILE_HEADER) + offsetof(IMAGE_OPTIONAL_HEADER32, Subsystem);
-    return subsystem + 2 <= image.size() &&
-           *reinterpret_cast<const WORD*>(&image[subsystem]) == IMAGE_SUBSYSTEM_WINDOWS_GUI;
+    return readPeImage(readFile(program)).subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI;
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "win.h"
 
 #include <commctrl.h>
+#include <tlhelp32.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -161,6 +162,22 @@ bool clickButton(HWND button) {
     return true;
 }
 
+// Where the library of that path lies in the other process, or null.
+char* moduleBase(DWORD processId, const char* path) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return nullptr;
+    char* base = nullptr;
+    MODULEENTRY32 module = {};
+    module.dwSize = sizeof module;
+    for (BOOL more = Module32First(snapshot, &module); more && !base;
+         more = Module32Next(snapshot, &module))
+        if (lstrcmpiA(module.szExePath, path) == 0)
+            base = reinterpret_cast<char*>(module.modBaseAddr);
+    CloseHandle(snapshot);
+    return base;
+}
+
 // Runs a function of the icon probe library inside the process that owns the
 // message box, with the icon control as its argument.
 DWORD remoteIconKind(DWORD processId, HWND iconControl) {
@@ -201,9 +218,12 @@ DWORD remoteIconKind(DWORD processId, HWND iconControl) {
         WriteProcessMemory(process, remotePath, library, strlen(library) + 1, nullptr)) {
         void* loadLibrary = reinterpret_cast<void*>(
             GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA"));
-        DWORD remoteBase = runRemote(loadLibrary, remotePath);
+        // A thread's exit code holds 32 bits, too few for a 64-bit module
+        // base: the base is read from the process's module list instead.
+        char* remoteBase =
+            runRemote(loadLibrary, remotePath) ? moduleBase(processId, library) : nullptr;
         if (remoteBase)
-            kind = runRemote(reinterpret_cast<char*>(remoteBase) + offset, iconControl);
+            kind = runRemote(remoteBase + offset, iconControl);
     }
     CloseHandle(process);
     return kind;
@@ -252,9 +272,9 @@ int commandBox(DWORD processId, DWORD timeoutMs, const std::vector<std::string>&
 }
 
 std::string handleText(HWND window) {
-    char text[16];
-    snprintf(text, sizeof text, "%lx",
-             static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(window)));
+    char text[24];
+    snprintf(text, sizeof text, "%llx",
+             static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
     return text;
 }
 

@@ -74,7 +74,13 @@ TEST(StringArrayDeathTest, StopsTheProcessOnInvalidRequests) {
     EXPECT_EXIT(reserve(array, -1), testing::ExitedWithCode(3),
                 "!\"Invalid resize request, length cannot be negative\"");
     EXPECT_EXIT(at(array, -1), testing::ExitedWithCode(3), "!\"Invalid negative array index\"");
-    EXPECT_EXIT(reserve(array, 0x7ffffff0), testing::ExitedWithCode(3), "!\"Out of memory\"");
+    // A capacity past the count's range can never be had.
+    EXPECT_EXIT(reserve(array, INT32_MAX), testing::ExitedWithCode(3), "!\"Out of memory\"");
+    // Nor a block past a 32-bit address space; a 64-bit process may get this
+    // one (16 GB), and would fill it.
+    if (sizeof(char*) == 4) {
+        EXPECT_EXIT(reserve(array, 0x7ffffff0), testing::ExitedWithCode(3), "!\"Out of memory\"");
+    }
 }
 
 } // namespace
