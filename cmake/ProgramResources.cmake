@@ -32,12 +32,14 @@ function(tavi_program_resources target program description)
   target_sources(${target} PRIVATE ${dir}/${program}.rc)
   target_include_directories(${target} PRIVATE
                              $<$<COMPILE_LANGUAGE:RC>:${CMAKE_SOURCE_DIR}/resources>)
-  # CMake writes the image version of the PE header from VERSION (major and
-  # minor only). Terminal Server aware: the programs keep nothing in the
-  # Windows directory or win.ini, which a terminal server would otherwise
-  # have to map per user for them.
-  set_target_properties(${target} PROPERTIES
-                        VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+  # The image version in the PE header: major and minor. CMake's own link
+  # rule writes 0.0 after the link options, and the VERSION property that it
+  # reads instead makes versioned names and symbolic links on a Linux host;
+  # a flag given as a library comes after that rule's. Terminal Server aware:
+  # the programs keep nothing in the Windows directory or win.ini, which a
+  # terminal server would otherwise map per user for them.
+  target_link_libraries(${target} PRIVATE
+    -Wl,--major-image-version,${PROJECT_VERSION_MAJOR},--minor-image-version,${PROJECT_VERSION_MINOR})
   target_link_options(${target} PRIVATE -Wl,--tsaware)
 endfunction()
 
@@ -59,3 +61,15 @@ function(tavi_separate_debug_data target)
     WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
     VERBATIM)
 endfunction()
+
+# The icon is drawn by a script from the shape description beside it; both
+# and the drawn file are kept in resources/. `cmake --build build --target
+# icon` redraws it after the description changed.
+find_package(Python3 COMPONENTS Interpreter)
+set(TAVI_ICON_DRAWING ${CMAKE_SOURCE_DIR}/scripts/draw-icon.py
+    ${CMAKE_SOURCE_DIR}/resources/launcher-icon.txt ${CMAKE_SOURCE_DIR}/resources/launcher.ico)
+if(Python3_Interpreter_FOUND)
+  add_custom_target(icon COMMAND ${Python3_EXECUTABLE} ${TAVI_ICON_DRAWING}
+                    COMMENT "Drawing resources/launcher.ico from resources/launcher-icon.txt"
+                    VERBATIM)
+endif()

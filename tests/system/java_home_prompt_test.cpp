@@ -220,7 +220,7 @@ void PrintTo(const OpeningCase& c, std::ostream* out) {
 
 class PromptOpening : public testing::TestWithParam<OpeningCase> {};
 
-TEST_P(PromptOpening, ShowsTheTitleCentredWithOkDisabledUntilTheUserTypes) {
+TEST_P(PromptOpening, ShowsTheTitleCentredPerMonitorWithOkDisabledUntilTheUserTypes) {
     const OpeningCase& c = GetParam();
     auto launcher = startPromptingLauncher(c.program, c.installedName);
     ASSERT_TRUE(launcher->program->started());
@@ -235,6 +235,10 @@ TEST_P(PromptOpening, ShowsTheTitleCentredWithOkDisabledUntilTheUserTypes) {
     ASSERT_EQ(sscanf(first.value("screen").c_str(), "%d,%d", &screenWidth, &screenHeight), 2);
     EXPECT_EQ(left, screenWidth / 2 - width / 2);
     EXPECT_EQ(top, screenHeight / 2 - height / 2);
+    // What the program's manifest asks for. (Wine reports every window as
+    // aware per monitor; Windows tells the manifest's setting.)
+    EXPECT_EQ(first.value("dpiawareness"), "permonitor");
+    EXPECT_EQ(first.value("commoncontrols"), "6.0");
 
     ProbeReport typed = onPrompt(*launcher, {"type=C", "read"});
     EXPECT_EQ(editText(typed), "C");
