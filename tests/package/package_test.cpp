@@ -31,7 +31,7 @@ std::string lower(std::string text) {
 }
 
 // The names in a directory; directories end in '\'.
-std::set<std::string> entriesOf(const std::string& dir) {
+std::set<std::string> namesIn(const std::string& dir) {
     std::set<std::string> names;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
@@ -49,7 +49,7 @@ std::set<std::string> entriesOf(const std::string& dir) {
 
 void copyTree(const std::string& from, const std::string& to) {
     makeDirectories(to);
-    for (const std::string& name : entriesOf(from)) {
+    for (const std::string& name : namesIn(from)) {
         if (name.back() == '\\')
             copyTree(from + "\\" + name.substr(0, name.size() - 1),
                      to + "\\" + name.substr(0, name.size() - 1));
@@ -116,14 +116,13 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
 
 TEST(Package, HoldsTheIdeFolderWithItsProgramsSamplesGuideAndNotes) {
     const std::string root = unpackedArchive();
-    EXPECT_EQ(entriesOf(root), std::set<std::string>{"tavi\\"});
-    EXPECT_EQ(entriesOf(root + "\\tavi"),
-              (std::set<std::string>{"bin\\", "doc\\", "install.html"}));
+    EXPECT_EQ(namesIn(root), std::set<std::string>{"tavi\\"});
+    EXPECT_EQ(namesIn(root + "\\tavi"), (std::set<std::string>{"bin\\", "doc\\", "install.html"}));
     // Only what a user runs or edits: no debug data, no test programs.
     EXPECT_EQ(
-        entriesOf(root + "\\tavi\\bin"),
+        namesIn(root + "\\tavi\\bin"),
         (std::set<std::string>{"kaln.conf", "kaln.exe", "tavi.conf", "tavi.exe", "taviw.exe"}));
-    std::set<std::string> doc = entriesOf(root + "\\tavi\\doc");
+    std::set<std::string> doc = namesIn(root + "\\tavi\\doc");
     EXPECT_TRUE(doc.count("README.txt"));
     EXPECT_TRUE(doc.count("third-party-notices.txt"));
     for (const char* program : {"taviw.exe", "tavi.exe", "kaln.exe"})
