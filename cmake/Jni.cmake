@@ -1,5 +1,5 @@
 # The JNI header (jni.h) comes from any JDK; its machine-dependent part for the
-# 32-bit Windows target is the project's own common/jni_md.h, so the JDK's
+# Windows targets is the project's own common/jni_md.h, so the JDK's
 # platform directory (include/linux, include/win32) is never on the path.
 file(GLOB tavi_jdk_includes /usr/lib/jvm/*/include)
 find_path(TAVI_JNI_INCLUDE_DIR jni.h PATHS ${tavi_jdk_includes} $ENV{JAVA_HOME}/include
