@@ -1,5 +1,8 @@
 #include "jni_invocation.h"
 
+#include "architecture.h"
+#include "messages.h"
+#include "pe_header.h"
 #include "process_paths.h"
 #include "system_calls.h"
 #include "text.h"
@@ -39,6 +42,18 @@ HMODULE openVmLibrary(const char* path) {
     return module;
 }
 
+// The system would refuse such a library with no word of why; a user who has
+// a Java of the other architecture needs the other build of the launchers.
+void refuseOtherArchitecture(const char* path) {
+    uint16_t machine = peMachineType(path);
+    char* line = architectureMismatchLine(path, machine, launcherArchitecture.machine);
+    if (!line)
+        return;
+    fputs(line, stderr);
+    free(line);
+    fatalError(msgVmLaunch, architectureMismatch(path, machine, launcherArchitecture.machine));
+}
+
 // GetProcAddress's generic result is cast through an object pointer.
 template <typename Function> Function entryPoint(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
@@ -49,6 +64,7 @@ template <typename Function> Function entryPoint(HMODULE module, const char* nam
 bool loadVmLibrary(const char* path, bool verbose, VmLibrary& library) {
     if (verbose)
         printf("JVM path is %s\n", path);
+    refuseOtherArchitecture(path);
     // The VM stays loaded until the process ends.
     HMODULE module = openVmLibrary(path);
     if (!module) {
