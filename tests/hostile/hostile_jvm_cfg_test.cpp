@@ -16,8 +16,8 @@ struct JvmCfgCase {
     std::string text; // the file's bytes
     int end;          // the exit code, or anyDefinedEnd
     std::string errHas;
-    bool directory = false; // jre\lib\i386\jvm.cfg is a directory
-    bool plain = false;     // in jre\lib, where an SDK without jre\lib\i386 has it
+    bool directory = false; // the architecture's jvm.cfg is a directory
+    bool plain = false;     // in jre\lib, where an SDK without an architecture's has it
 };
 
 void PrintTo(const JvmCfgCase& c, std::ostream* os) {
@@ -105,10 +105,10 @@ TEST_P(HostileJvmCfg, EndsInADefinedOutcome) {
     Program program = std::get<1>(GetParam());
     FixtureSdk sdk;
     sdk.jvmCfg = c.text;
-    sdk.i386Cfg = !c.plain;
+    sdk.archCfg = !c.plain;
     HostileSetup setup = makeHostileSetup(program, sdk);
     if (c.directory) {
-        std::string cfg = setup.installation.jdk + "\\jre\\lib\\i386\\jvm.cfg";
+        std::string cfg = setup.installation.jdk + archJvmCfg();
         removeTree(cfg);
         ASSERT_TRUE(makeDirectories(cfg));
     }
