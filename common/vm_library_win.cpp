@@ -15,9 +15,9 @@
 namespace {
 
 // The SDKs of J2SE 5.0 and later keep the C run time that jvm.dll imports in
-// jre\bin, the directory above jre\bin\<vm>\jvm.dll, where a plain load of
-// the full path never looks. That directory and the library's own join the
-// search for this one load only: a directory added with AddDllDirectory is
+// jre\bin, the directory above jre\bin\<vm>\jvm.dll (bin above bin\<vm> in
+// JDK 9 and later), where a plain load of the full path never looks. That directory and the
+// library's own join the search for this one load only: a directory added with AddDllDirectory is
 // searched only by loads that ask for it, and it is removed at once. PATH
 // and the current directory are not searched. The search flags refuse a
 // relative path, so the path is made absolute first.
