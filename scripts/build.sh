@@ -2,7 +2,9 @@
 # Configures and builds the programs, the tests and the Wine prefixes of the
 # tests.
 #   build.sh                         the 32-bit build into build/ and the
-#                                    64-bit one into build-x64/
+#                                    64-bit one into build-x64/, whose tests
+#                                    also run the 32-bit programs beside its
+#                                    own
 #   build.sh <dir> [32|64] [utf8]    one build into dir (default 32-bit);
 #                                    utf8: with UTF-8 as the programs' ANSI
 #                                    code page (TAVI_UTF8_CODE_PAGE)
@@ -11,7 +13,7 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${TAVI_JOBS:-$(nproc)}
 
-# build_one <dir> <32|64> [utf8]
+# build_one <dir> <32|64> <""|utf8> [cmake options...]
 build_one() {
   case "$2" in
   32) toolchain=i686-w64-mingw32 ;;
@@ -21,6 +23,7 @@ build_one() {
     exit 2
     ;;
   esac
+  dir=$1
   utf8=OFF
   if [ "${3:-}" = utf8 ]; then
     utf8=ON
@@ -28,14 +31,15 @@ build_one() {
     echo "build.sh: unknown build option '$3' (utf8)" >&2
     exit 2
   fi
-  cmake -S "$top" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/$toolchain.cmake" \
-    -DTAVI_UTF8_CODE_PAGE=$utf8 -DTAVI_WARNINGS_AS_ERRORS=ON --no-warn-unused-cli >/dev/null
-  cmake --build "$1" -j "$jobs"
+  shift 3
+  cmake -S "$top" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/$toolchain.cmake" \
+    -DTAVI_UTF8_CODE_PAGE=$utf8 -DTAVI_WARNINGS_AS_ERRORS=ON "$@" --no-warn-unused-cli >/dev/null
+  cmake --build "$dir" -j "$jobs"
 }
 
 if [ $# -eq 0 ]; then
-  build_one "$top/build" 32
-  build_one "$top/build-x64" 64
+  build_one "$top/build" 32 ""
+  build_one "$top/build-x64" 64 "" -DTAVI_COMPANION_BUILD="$top/build"
 else
   build_one "$1" "${2:-32}" "${3:-}"
 fi
