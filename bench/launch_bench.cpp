@@ -15,7 +15,6 @@
 // back when it ends. Run it in a Wine prefix of its own: the hand-off's
 // broadcast reaches every window of the prefix.
 #include "bench_files.h"
-#include "pe_image.h"
 #include "phase_clock.h"
 #include "registry_fixture.h"
 #include "win.h"
@@ -378,13 +377,43 @@ Installation makeInstallation(const std::string& work) {
 // The imports of a program, read from its file: what the loader maps before
 // main runs.
 
+template <typename Record> bool readAt(const std::string& image, size_t offset, Record& record) {
+    if (offset > image.size() || image.size() - offset < sizeof record)
+        return false;
+    memcpy(&record, image.data() + offset, sizeof record);
+    return true;
+}
+
 std::string importedLibraries(const std::string& path) {
-    PeImage pe = readPeImage(fileBytes(path));
-    if (!pe.valid)
+    std::string image = fileBytes(path);
+    IMAGE_DOS_HEADER dos;
+    IMAGE_NT_HEADERS32 nt;
+    if (!readAt(image, 0, dos) || dos.e_magic != IMAGE_DOS_SIGNATURE ||
+        !readAt(image, size_t(dos.e_lfanew), nt) || nt.Signature != IMAGE_NT_SIGNATURE)
         return "?";
+    size_t sections = size_t(dos.e_lfanew) + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
+                      nt.FileHeader.SizeOfOptionalHeader;
+    auto fileOffset = [&](DWORD rva) -> size_t {
+        for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+            IMAGE_SECTION_HEADER section;
+            if (!readAt(image, sections + i * sizeof section, section))
+                break;
+            if (rva >= section.VirtualAddress &&
+                rva < section.VirtualAddress + section.SizeOfRawData)
+                return rva - section.VirtualAddress + section.PointerToRawData;
+        }
+        return image.size();
+    };
+    DWORD imports = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
     std::string names;
-    for (const std::string& name : pe.imports)
-        names += (names.empty() ? "" : " ") + name;
+    IMAGE_IMPORT_DESCRIPTOR entry;
+    for (size_t at = fileOffset(imports); readAt(image, at, entry) && entry.Name;
+         at += sizeof entry) {
+        size_t name = fileOffset(entry.Name);
+        if (name >= image.size())
+            break;
+        names += (names.empty() ? "" : " ") + std::string(image.c_str() + name);
+    }
     return names;
 }
 
