@@ -90,6 +90,13 @@ TEST(HandOffDuringUpdate, ReachesTheIdeThatWaitsNeverTheInstaller) {
         return updater != 0;
     })) << "the installer did not run";
 
+    // Only the launcher that waits answers a DDE client meanwhile.
+    ProgramRun client;
+    client.program = binDirectory() + "\\ddepeer.exe";
+    client.args = {"flood", "1"};
+    RunResult answers = runProgram(client, 60000);
+    EXPECT_EQ(probeReport(answers).value("answers"), "1") << "the update process serves";
+
     Launch second = launchToEnd(desktopRun(desktop, "tavi.exe", {"during.java"}));
     EXPECT_EQ(second.result.exitCode, 0u) << second.result.out << second.result.err;
     RunResult ended = launcher.finish(60000);
