@@ -104,4 +104,22 @@ INSTANTIATE_TEST_SUITE_P(
         RogueCase{"initiator_that_never_returns", {"hang", "{record}"}, true, "hung", 0}),
     [](const testing::TestParamInfo<RogueCase>& info) { return info.param.name; });
 
+// The partner that took the commands acknowledges blocks it chose while the
+// new launcher waits for the terminate's answer: the launcher frees only its
+// own blocks and ends as after any hand-off.
+TEST(RoguePartner, ForgedAcknowledgementsInTheHandOff) {
+    Desktop desktop = makeDesktop();
+    std::string record = desktop.installation.root + "\\peer.txt";
+    auto peer = startDdePeer(record, {"forge-acks"});
+    RunningProgram launcher(desktopRun(desktop, "tavi.exe", {"a.java"}));
+    DWORD pid = launcher.processId();
+    RunResult result = launcher.finish(60000);
+    EXPECT_FALSE(result.timedOut) << "tavi a.java still ran after 60 s";
+    EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
+    EXPECT_NE(readFile(record).find("execute " + openCommand(desktop.start + "\\a.java")),
+              std::string::npos)
+        << readFile(record);
+    EXPECT_FALSE(createdVm(desktop.record(), pid));
+}
+
 } // namespace

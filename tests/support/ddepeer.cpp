@@ -4,14 +4,16 @@
 // hostile partners that send what no launcher sends.
 //
 //   ddepeer server <record file> [ignore-terminate] [die-after=<n>] [busy-ms=<ms>]
-//                  [dead-conversation]
+//                  [dead-conversation] [forge-acks]
 //       Answers initiates for "taviW"/"System" until killed. Appends one line
 //       per event to the record: "ready", "initiate", "execute <command>",
 //       "terminate". ignore-terminate: never answers a terminate.
 //       die-after=<n>: ends the process (exit code 9) when the n-th command
 //       arrives, before acknowledging it. busy-ms: takes that long to answer
 //       an initiate. dead-conversation: answers with a conversation window
-//       that it destroyed just before.
+//       that it destroyed just before. forge-acks: before it acknowledges a
+//       command, sends the client acknowledgements of blocks it chose (as
+//       stray forged-ack does).
 //   ddepeer client <hex bytes of the block> [timeout=<ms>] [size=<bytes>]
 //       Initiates a conversation with any launcher, sends one WM_DDE_EXECUTE
 //       whose block holds those bytes (a terminator only if given; the rest
@@ -52,6 +54,7 @@ bool ignoreTerminate = false;
 int dieAfter = 0;
 DWORD busyMs = 0;
 bool deadConversation = false;
+bool forgeAcks = false;
 int commandsSeen = 0;
 
 void record(const std::string& line) {
@@ -113,6 +116,8 @@ void broadcastInitiate(HWND window) {
     GlobalDeleteAtom(topic);
 }
 
+void forgeAcknowledgements(HWND target, HWND from);
+
 // ---------------------------------------------------------------------------
 // server
 
@@ -126,6 +131,8 @@ LRESULT CALLBACK conversationProc(HWND window, UINT message, WPARAM wParam, LPAR
         GlobalUnlock(block);
         if (++commandsSeen == dieAfter)
             ExitProcess(9);
+        if (forgeAcks)
+            forgeAcknowledgements(reinterpret_cast<HWND>(wParam), window);
         LPARAM ack = ReuseDDElParam(lParam, WM_DDE_EXECUTE, WM_DDE_ACK, 0x8000, handle);
         PostMessageA(reinterpret_cast<HWND>(wParam), WM_DDE_ACK, reinterpret_cast<WPARAM>(window),
                      ack);
@@ -397,6 +404,8 @@ int main(int argc, char** argv) {
                 ignoreTerminate = true;
             else if (strcmp(argv[i], "dead-conversation") == 0)
                 deadConversation = true;
+            else if (strcmp(argv[i], "forge-acks") == 0)
+                forgeAcks = true;
         }
         dieAfter = int(option(argc, argv, 3, "die-after", 0));
         busyMs = option(argc, argv, 3, "busy-ms", 0);
