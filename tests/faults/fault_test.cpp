@@ -228,9 +228,9 @@ TEST_P(RewriteFault, LeavesTheFilesAsTheyWere) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, RewriteFault,
     testing::Values(
-        // On a read-only medium the work file cannot be created (the fourth
-        // open: kaln.conf, tavi.conf, kaln.conf again, then the work file).
-        RewriteFaultCase{"read_only_medium", "open:4:30", false, true},
+        // On a read-only medium the work file cannot be created; no other
+        // name is tried for it.
+        RewriteFaultCase{"read_only_medium", "createNew:1:30", false, true},
         RewriteFaultCase{"work_file_write_fails", "write:2", true, true},
         RewriteFaultCase{"work_file_flush_fails", "commit:1", true, true},
         RewriteFaultCase{"work_file_close_fails", "close:4", true, true},
