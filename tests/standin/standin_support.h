@@ -25,6 +25,7 @@ struct StandinSettings {
     CallBehaviour command;          // a static call of any other method
     long destroyWaitMs = 0;         // DestroyJavaVM's stand-in for non-daemon threads
     std::string destroyUntil;
+    std::string loadLibrary; // loaded by bare name at creation, as a VM loads its own
 };
 
 // Read at the first call: standin.ini beside the DLL, then TAVI_STANDIN's
@@ -55,6 +56,10 @@ void say(const std::string& line);
 
 // Ends the process as System.exit would, after the streams are flushed.
 [[noreturn]] void endProcess(long exitCode);
+
+// Loads the library by its bare name: the full path it came from, or
+// "not found".
+std::string libraryLoadedFrom(const std::string& name);
 
 std::string hex8(long value); // 0x%08lX
 bool pathExists(const std::string& path);

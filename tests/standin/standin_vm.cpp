@@ -608,6 +608,8 @@ jint JNICALL JNI_CreateJavaVM(JavaVM** pvm, void** penv, void* args) {
             std::string(directory.data(), length < directory.size() ? length : 0)});
     // How the process was started: the launchers start themselves again.
     record({"commandLine", GetCommandLineA()});
+    if (!s.loadLibrary.empty())
+        record({"loadLibrary", s.loadLibrary, libraryLoadedFrom(s.loadLibrary)});
 #ifdef STANDIN_DEPENDENT_VM
     std::string runtime = standinRuntimeName();
     record({"runtime", runtime});
