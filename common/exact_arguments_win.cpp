@@ -15,31 +15,30 @@ bool validUtf16(const wchar_t* text) {
                                nullptr) > 0;
 }
 
-// The ANSI form of text in which a character without an exact form is the
-// default character, never a look-alike; *exact says whether there was none.
-// UTF-8 as the ANSI code page refuses the best-fit flag and the report of
-// the default character: it holds every character but a lone surrogate.
-char* strictAnsiText(const wchar_t* text, bool* exact) {
-    bool utf8 = GetACP() == CP_UTF8;
-    DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+// Whether every character has an exact form in the ANSI code page: none
+// becomes a look-alike (best fit) or the default character. The size query
+// converts all the same, so nothing is allocated at every start. UTF-8 as
+// the ANSI code page refuses the best-fit flag and the report of the
+// default character: it holds every character but a lone surrogate.
+bool convertsExactly(const wchar_t* text) {
+    if (GetACP() == CP_UTF8)
+        return validUtf16(text);
     BOOL usedDefault = FALSE;
-    BOOL* report = utf8 ? nullptr : &usedDefault;
+    return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, nullptr,
+                               &usedDefault) > 0 &&
+           !usedDefault;
+}
+
+// The ANSI form in which a character without an exact form is the default
+// character, never a look-alike.
+char* strictAnsiText(const wchar_t* text) {
+    DWORD flags = GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
     int length = WideCharToMultiByte(CP_ACP, flags, text, -1, nullptr, 0, nullptr, nullptr);
     char* ansi = static_cast<char*>(allocateMemory(length > 0 ? size_t(length) : 1));
     if (length <= 0 ||
-        WideCharToMultiByte(CP_ACP, flags, text, -1, ansi, length, nullptr, report) <= 0) {
+        WideCharToMultiByte(CP_ACP, flags, text, -1, ansi, length, nullptr, nullptr) <= 0)
         ansi[0] = '\0';
-        *exact = false;
-        return ansi;
-    }
-    *exact = !usedDefault && (!utf8 || validUtf16(text));
     return ansi;
-}
-
-bool convertsExactly(const wchar_t* text) {
-    bool exact = false;
-    free(strictAnsiText(text, &exact));
-    return exact;
 }
 
 using SplitCommandLine = wchar_t**(WINAPI*)(const wchar_t* commandLine, int* count);
@@ -59,8 +58,7 @@ using SplitCommandLine = wchar_t**(WINAPI*)(const wchar_t* commandLine, int* cou
             named = args[i];
             break;
         }
-    bool exact = false;
-    fatalError(msgInexactArgument, strictAnsiText(named, &exact));
+    fatalError(msgInexactArgument, strictAnsiText(named));
 }
 
 } // namespace
