@@ -1,6 +1,9 @@
 #include "jni_invocation.h"
 
+#include "architecture.h"
 #include "dll_search.h"
+#include "messages.h"
+#include "pe_header.h"
 #include "process_paths.h"
 #include "system_calls.h"
 #include "text.h"
@@ -13,12 +16,13 @@
 namespace {
 
 // The SDKs of J2SE 5.0 and later keep the C run time that jvm.dll imports in
-// jre\bin, the directory above jre\bin\<vm>\jvm.dll, where a plain load of
-// the full path never looks. That directory and the library's own join the
-// search for this one load only: a directory added with AddDllDirectory is
-// searched only by loads that ask for it, and it is removed at once. PATH
-// and the current directory are not searched. The search flags refuse a
-// relative path, so the path is made absolute first.
+// jre\bin, the directory above jre\bin\<vm>\jvm.dll (bin above bin\<vm> in
+// JDK 9 and later), where a plain load of the full path never looks. That
+// directory and the library's own join the search for this one load only: a
+// directory added with AddDllDirectory is searched only by loads that ask
+// for it, and it is removed at once. PATH and the current directory are not
+// searched. The search flags refuse a relative path, so the path is made
+// absolute first.
 HMODULE loadWithSearchFlags(const char* full, DLL_DIRECTORY_COOKIE runtime) {
     HMODULE module = systemCalls.loadLibraryEx(
         full, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
@@ -28,8 +32,8 @@ HMODULE loadWithSearchFlags(const char* full, DLL_DIRECTORY_COOKIE runtime) {
 
 // Where AddDllDirectory is absent (and the search flags with it), the
 // altered search looks in the library's own directory first, and the DLL
-// directory, jre\bin for this load, takes the current directory's place.
-// PATH is searched last.
+// directory, the run time's directory for this load, takes the current
+// directory's place. PATH is searched last.
 HMODULE loadWithAlteredSearch(const char* full, const char* runtimeDirectory) {
     if (runtimeDirectory)
         addDllSearchDirectory(runtimeDirectory);
@@ -55,6 +59,18 @@ HMODULE openVmLibrary(const char* path) {
     return module;
 }
 
+// The system would refuse such a library with no word of why; a user who has
+// a Java of the other architecture needs the other build of the launchers.
+void refuseOtherArchitecture(const char* path) {
+    uint16_t machine = peMachineType(path);
+    char* line = architectureMismatchLine(path, machine, launcherArchitecture.machine);
+    if (!line)
+        return;
+    fputs(line, stderr);
+    free(line);
+    fatalError(msgVmLaunch, architectureMismatch(path, machine, launcherArchitecture.machine));
+}
+
 // GetProcAddress's generic result is cast through an object pointer.
 template <typename Function> Function entryPoint(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
@@ -65,6 +81,7 @@ template <typename Function> Function entryPoint(HMODULE module, const char* nam
 bool loadVmLibrary(const char* path, bool verbose, VmLibrary& library) {
     if (verbose)
         printf("JVM path is %s\n", path);
+    refuseOtherArchitecture(path);
     // The VM stays loaded until the process ends.
     HMODULE module = openVmLibrary(path);
     if (!module) {

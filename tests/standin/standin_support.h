@@ -25,7 +25,8 @@ struct StandinSettings {
     CallBehaviour command;          // a static call of any other method
     long destroyWaitMs = 0;         // DestroyJavaVM's stand-in for non-daemon threads
     std::string destroyUntil;
-    std::string loadLibrary; // loaded by bare name at creation, as a VM loads its own
+    bool recordLibrary = false; // the library's own path joins the record
+    std::string loadLibrary;    // loaded by bare name at creation, as a VM loads its own
 };
 
 // Read at the first call: standin.ini beside the DLL, then TAVI_STANDIN's
@@ -56,6 +57,9 @@ void say(const std::string& line);
 
 // Ends the process as System.exit would, after the streams are flushed.
 [[noreturn]] void endProcess(long exitCode);
+
+// The full path of the stand-in's own DLL.
+std::string modulePath();
 
 // Loads the library by its bare name: the full path it came from, or
 // "not found".
