@@ -35,12 +35,13 @@ tier "32-bit suite" "$top/build"
 # (the logic at 64-bit pointer and handle sizes, the VM loaded in-process),
 # the system tests (the real programs, the VM load and its JNI calls, the
 # prompt and the message boxes), the registry tests (the 64-bit registry
-# view, WinINet's 64-bit record) and the desktop tests (DDE between the
+# view, WinINet's 64-bit record), the desktop tests (DDE between the
 # launchers, the file types opened through the shell, the restart and the
-# update process). It leaves out what runs the same portable code and failure
-# paths in either build and takes most of the suite's time: the hostile
-# corpora, the fault builds, the hand-off soak and the host compile.
-tier "64-bit tier" "$top/build-x64" -LE '^(hostile|faults|soak|portable)$'
+# update process), the package and the imports. It leaves out what runs the
+# same portable code and failure paths in either build and takes most of the
+# suite's time: the hostile corpora, the fault builds, the hand-off soak, and
+# the checks on the host alone.
+tier "64-bit tier" "$top/build-x64" -LE '^(hostile|faults|soak|host)$'
 tier "UTF-8 build" "$top/build-utf8" -L '^utf8$'
 
 # The fuzz targets of the portable logic, a few seconds each: a regression
