@@ -12,7 +12,8 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup-debian.sh"
 "$top/scripts/build.sh"
-"$top/scripts/build.sh" "$top/build-utf8" 32 utf8
+# Of the UTF-8 build only what its tests need.
+"$top/scripts/build.sh" "$top/build-utf8" 32 utf8 utf8_tests wineprefix
 
 # Wine's one server per prefix is the bottleneck; more jobs do not help.
 jobs=${TAVI_JOBS:-$(nproc)}
