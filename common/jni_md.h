@@ -25,3 +25,9 @@ typedef long long jlong;
 #endif
 
 typedef signed char jbyte;
+
+#ifdef __cplusplus
+// The JNI specification fixes these sizes for every target.
+static_assert(sizeof(jint) == 4 && sizeof(jlong) == 8 && sizeof(jbyte) == 1,
+              "jint is 32 bits, jlong 64 bits and jbyte 8 bits");
+#endif
