@@ -4,6 +4,11 @@
 #include <cstdio>
 #include <string>
 
+// jvm.cfg's directory under jre\lib for programs of this build's architecture.
+inline std::string jvmCfgDirectory() {
+    return sizeof(void*) == 8 ? "\\jre\\lib\\amd64" : "\\jre\\lib\\i386";
+}
+
 inline bool writeText(const std::string& path, const std::string& text) {
     FILE* file = fopen(path.c_str(), "wb");
     if (!file)
