@@ -146,7 +146,7 @@ std::string archivesOf(const std::string& directory) {
     std::string list;
     for (const char* mask : {"*.jar", "*.zip"}) {
         for (const FakeDirectoryEntry& entry : fakeDirectoryEntries) {
-            if (!wildcardMatches(mask, entry.name))
+            if (!entryMatches(mask, entry))
                 continue;
             if (list.empty() || list.back() != ';')
                 list += ";";
