@@ -1,4 +1,5 @@
-// Whole-file reads and writes of the benchmarks' installations.
+// Whole-file reads and writes of the benchmarks' installations, and the
+// layout they share.
 #pragma once
 
 #include <cstdio>
