@@ -3,12 +3,16 @@
 // ratio between the sizes, which stays near the ratio of the inputs when the
 // cost is linear. The jvm.cfg files are also read by a floor that only splits
 // them into lines, timed in the same run: its ratio to the catalogue stays
-// the same at both sizes when adding entries is linear.
+// the same at both sizes when adding entries is linear. Then what every
+// launch adds to them: deciding the Java home's layout, and reading the VM
+// library's PE header.
 //
 //   config_bench [work directory]
 #include "bench_files.h"
 #include "directives.h"
+#include "java_layout.h"
 #include "launch_config.h"
+#include "pe_header.h"
 #include "phase_clock.h"
 #include "string_array.h"
 #include "vm_catalogue.h"
@@ -190,6 +194,26 @@ double timeLines(const std::string& path) {
     return best;
 }
 
+// The best of the repetitions, in microseconds per call.
+template <typename Call> double microsecondsEach(int calls, Call call) {
+    double best = 1e30;
+    for (int r = 0; r < repetitions; ++r) {
+        double start = nowMs();
+        for (int i = 0; i < calls; ++i)
+            call();
+        best = std::min(best, nowMs() - start);
+    }
+    return 1000.0 * best / calls;
+}
+
+// A home of JDK 9 and later: no jre\, so the J2SE test misses first.
+void makeLaterHome(const std::string& home) {
+    for (const char* dir : {"", "\\bin", "\\lib"})
+        CreateDirectoryA((home + dir).c_str(), nullptr);
+    writeText(home + "\\bin\\java.exe", "MZ");
+    writeText(home + "\\lib\\jvm.cfg", "-server KNOWN\n");
+}
+
 void report(const char* what, int small, double smallMs, int large, double largeMs) {
     printf("%-28s %8d: %9.1f ms   %8d: %9.1f ms   ratio %5.1f (inputs %.1f)\n", what, small,
            smallMs, large, largeMs, largeMs / smallMs, double(large) / small);
@@ -243,5 +267,17 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 2; ++i)
         printf("jvm.cfg of %d lines (%zu VMs): %.2f x the floor\n", jvmCfgLines[i], pairs[i],
                catalogueMs[i] / floorMs[i]);
+
+    std::string laterHome = work + "\\jdk17";
+    makeLaterHome(laterHome);
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    const int calls = 2000;
+    double j2seUs = microsecondsEach(calls, [&] { javaHomeLayout(home.c_str()); });
+    double laterUs = microsecondsEach(calls, [&] { javaHomeLayout(laterHome.c_str()); });
+    double headerUs = microsecondsEach(calls, [&] { peMachineType(self); });
+    printf("%-40s %9.1f us\n", "Java home layout, J2SE home", j2seUs);
+    printf("%-40s %9.1f us\n", "Java home layout, JDK 9 and later home", laterUs);
+    printf("%-40s %9.1f us\n", "VM library header (PE machine type)", headerUs);
     return 0;
 }
