@@ -541,13 +541,14 @@ double timeRun(Program& p) {
 }
 
 // check runs after every run, untimed; it fails the bench when a run did not
-// do what it is there for. Each round starts with the next program, so that
-// no program always follows the same one.
+// do what it is there for. Every other round runs the programs in reverse
+// order: a floor and the program measured against it stay neighbours, and
+// each goes first as often as the other.
 template <typename Check>
 void runInterleaved(std::vector<Program>& programs, const Options& options, Check check) {
     for (int round = 0; round < options.warmup + options.rounds; ++round) {
         for (size_t i = 0; i < programs.size(); ++i) {
-            Program& p = programs[(size_t(round) + i) % programs.size()];
+            Program& p = programs[round % 2 ? programs.size() - 1 - i : i];
             double ms = timeRun(p);
             check(p);
             if (round >= options.warmup)
