@@ -69,7 +69,9 @@ TEST(HandOff, FilesReachTheRunningIdeAndTheLauncherEnds) {
             commandThread = event.tid;
         }
     }
-    EXPECT_EQ(eventsNamed(own, "AttachCurrentThread").size(), 1u);
+    // As a daemon: DestroyJavaVM must not wait for the DDE thread.
+    EXPECT_EQ(eventsNamed(own, "AttachCurrentThreadAsDaemon").size(), 1u);
+    EXPECT_TRUE(eventsNamed(own, "AttachCurrentThread").empty());
     EXPECT_TRUE(eventsNamed(own, "DetachCurrentThread").empty());
 }
 
@@ -205,6 +207,7 @@ struct RawCommandCase {
     bool terminated;
     const char* ack;
     bool runs;
+    std::string received = ""; // the Java string's text when it is not the bytes'
 };
 
 class RawCommand : public testing::TestWithParam<RawCommandCase> {};
@@ -221,6 +224,8 @@ std::string hex(const std::string& bytes) {
 
 TEST_P(RawCommand, IsReadWithinItsBlock) {
     const RawCommandCase& c = GetParam();
+    if (!c.received.empty() && GetACP() != 1252)
+        GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1252";
     Desktop desktop = makeDesktop();
     RunningIde ide(desktop);
     ASSERT_TRUE(ide.ready());
@@ -241,7 +246,7 @@ TEST_P(RawCommand, IsReadWithinItsBlock) {
     }
     // Without a terminator the block's own end ends the command; the client
     // filled the rest of the block with 'x'.
-    std::string expected = c.bytes;
+    std::string expected = c.received.empty() ? c.bytes : c.received;
     if (!c.terminated)
         expected += std::string(blockSize - c.bytes.size(), 'x');
     EXPECT_EQ(commands, std::vector<std::string>{expected});
@@ -253,7 +258,9 @@ INSTANTIATE_TEST_SUITE_P(
         RawCommandCase{"terminated", "Open(\"C:\\a b.java\")", true, "8000", true},
         RawCommandCase{"any_text", "Reload", true, "8000", true},
         RawCommandCase{"without_terminator", "Open(\"C:\\n.java\")", false, "8000", true},
-        RawCommandCase{"bytes_above_127", "Open(\"C:\\\xe9t\xe9.java\")", true, "8000", true},
+        // The command's ANSI text as its Java string.
+        RawCommandCase{"bytes_above_127", "Open(\"C:\\\xe9t\xe9 \x80.java\")", true, "8000", true,
+                       u8"Open(\"C:\\\u00e9t\u00e9 \u20ac.java\")"},
         RawCommandCase{"519_characters", std::string(519, 'c'), true, "8000", true},
         RawCommandCase{"520_characters", std::string(520, 'c'), true, "0000", false},
         RawCommandCase{"long_without_terminator", std::string(4000, 'c'), false, "0000", false}),
