@@ -75,6 +75,78 @@ TEST(HandOff, FilesReachTheRunningIdeAndTheLauncherEnds) {
     EXPECT_TRUE(eventsNamed(own, "DetachCurrentThread").empty());
 }
 
+// The DDE thread is attached as a daemon: an IDE that served a hand-off ends
+// when its own last non-daemon thread does, as one that served none.
+TEST(HandOff, IdeThatServedAHandOffEndsWithItsLastThread) {
+    Desktop desktop = makeDesktop();
+    RunningIde ide(desktop);
+    ASSERT_TRUE(ide.ready());
+    EXPECT_EQ(launchAgain(desktop, {"a.java"}).result.exitCode, 0u);
+    ASSERT_EQ(commandsOnceThere(desktop, ide.pid(), 1).size(), 1u);
+    RunResult ended = ide.stop();
+    EXPECT_FALSE(ended.timedOut);
+    EXPECT_EQ(ended.exitCode, 0u) << ended.err;
+    EXPECT_EQ(ended.err, "");
+    std::vector<VmEvent> own = eventsOf(desktop.record(), ide.pid());
+    EXPECT_FALSE(firstEvent(own, "waiting")) << "DestroyJavaVM waited for the DDE thread";
+    EXPECT_TRUE(firstEvent(own, "destroyed"));
+}
+
+// A command whose call fails or throws leaves an exception pending on the DDE
+// thread; it is dealt with, and the next command runs as the first did.
+struct CommandFailureCase {
+    const char* name;
+    std::string standin;
+    const char* lastEvent; // the last event of each command
+    std::string err;       // what each command writes to standard error
+};
+
+class CommandFailure : public testing::TestWithParam<CommandFailureCase> {};
+
+TEST_P(CommandFailure, LeavesTheNextCommandRunning) {
+    const CommandFailureCase& c = GetParam();
+    Desktop desktop = makeDesktop();
+    RunningIde ide(desktop, "taviw.exe", {}, c.standin);
+    ASSERT_TRUE(ide.ready());
+    auto commandsEnded = [&](const std::vector<VmEvent>& events) {
+        size_t ended = 0;
+        for (const VmEvent& event : eventsOf(events, ide.pid()))
+            if (event.name == c.lastEvent && !event.fields.empty() &&
+                event.fields[0] == "ferrant/ideimpl/shell/ShellIntegration")
+                ++ended;
+        return ended;
+    };
+    for (const char* file : {"a.java", "b.java"}) {
+        EXPECT_EQ(launchAgain(desktop, {file}).result.exitCode, 0u);
+        size_t expected = commandsEnded(desktop.record()) + 1;
+        waitForRecord(desktop, [&](const std::vector<VmEvent>& events) {
+            return commandsEnded(events) >= expected || firstEvent(events, "misuse");
+        });
+    }
+    Sleep(200); // the launcher's own line follows the VM's record
+    RunResult ended = ide.stop();
+    EXPECT_EQ(ended.exitCode, 0u) << ended.err;
+    EXPECT_EQ(ended.err, c.err + c.err);
+    EXPECT_EQ(commandsEnded(desktop.record()), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandFailure,
+    testing::Values(
+        CommandFailureCase{"class_missing", "missing-class=ferrant/ideimpl/shell/ShellIntegration",
+                           "FindClass",
+                           "ERROR: Can't find ferrant.ideimpl.shell.ShellIntegration\n"},
+        CommandFailureCase{"method_missing", "missing-method=runCommand", "GetStaticMethodID",
+                           "ERROR: Can't find runCommand method\n"},
+        // Described as a Java thread's uncaught exception is.
+        CommandFailureCase{"run_command_throws",
+                           "command-throw=java.lang.IllegalArgumentException: no such file",
+                           "threw",
+                           "Exception in thread \"Thread-0\" java.lang.IllegalArgumentException: "
+                           "no such file\n\tat "
+                           "ferrant.ideimpl.shell.ShellIntegration.runCommand(stand-in VM)\n"}),
+    [](const testing::TestParamInfo<CommandFailureCase>& info) { return info.param.name; });
+
 // Launches that do not hand off start an IDE of their own.
 struct OwnIdeCase {
     const char* name;
