@@ -29,6 +29,7 @@ struct StandinSettings {
     // How long DestroyJavaVM waits for an attached non-daemon thread to detach
     // before it names the thread and ends the process (a real VM waits for ever).
     long threadWaitLimitMs = 10000;
+    bool recordLibrary = false; // the library's own path joins the record
 };
 
 // Read at the first call: standin.ini beside the DLL, then TAVI_STANDIN's
@@ -59,6 +60,9 @@ void say(const std::string& line);
 
 // Ends the process as System.exit would, after the streams are flushed.
 [[noreturn]] void endProcess(long exitCode);
+
+// The full path of the stand-in's own DLL.
+std::string modulePath();
 
 std::string hex8(long value); // 0x%08lX
 bool pathExists(const std::string& path);

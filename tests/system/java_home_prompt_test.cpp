@@ -113,10 +113,20 @@ std::string configPathFor(const std::string& launcher) {
     return stem + ".conf";
 }
 
+// A home of JDK 9 and later beside the fixture's J2SE one: no jre\, its VM
+// in bin.
+void makeLaterJdk(const std::string& dir) {
+    FixtureSdk sdk;
+    sdk.j2se = false;
+    sdk.jdk9 = true;
+    makeFixtureSdk(dir, sdk);
+}
+
 std::unique_ptr<PromptingLauncher> startPromptingLauncher(const std::string& program = "taviw.exe",
                                                           const std::string& name = "") {
     auto launcher = std::make_unique<PromptingLauncher>();
     launcher->installation = makeInstallation();
+    makeLaterJdk(launcher->installation.root + "\\jdk17");
     std::string path = installLauncher(launcher->installation, program, name);
     launcher->configPath = configPathFor(path);
     writeFile(launcher->configPath, configText(launcher->installation.root + "\\no-sdk"));
@@ -287,7 +297,10 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"enter_key", "taviw.exe", "{root}\\jdk", "key=enter", "{root}\\jdk"},
         AcceptCase{"trailing_backslash", "taviw.exe", "{root}\\jdk\\", "click=1", "{root}\\jdk\\"},
         AcceptCase{"sdk_java", "taviw.exe", "{root}\\jdk\\jre\\bin\\java.exe", "click=1",
-                   "{root}\\jdk"}),
+                   "{root}\\jdk"},
+        AcceptCase{"later_jdk", "taviw.exe", "{root}\\jdk17", "click=1", "{root}\\jdk17"},
+        AcceptCase{"later_jdk_java", "tavi.exe", "{root}\\jdk17\\bin\\java.exe", "click=1",
+                   "{root}\\jdk17"}),
     [](const testing::TestParamInfo<AcceptCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
@@ -505,7 +518,12 @@ INSTANTIATE_TEST_SUITE_P(
                     PickCase{"stand_alone_runtime", "", "{root}\\apps\\jre\\bin\\java.exe",
                              "{root}\\apps\\jre\\bin\\java.exe", "{root}\\apps"},
                     PickCase{"proposal_kept", "{root}\\sdk\\bin\\java.exe\\", "",
-                             "{root}\\sdk\\bin\\java.exe", "{root}\\sdk"}),
+                             "{root}\\sdk\\bin\\java.exe", "{root}\\sdk"},
+                    // A later JDK's only java.exe lies in its bin.
+                    PickCase{"later_jdk_java", "", "{root}\\jdk17\\bin\\java.exe",
+                             "{root}\\jdk17\\bin\\java.exe", "{root}\\jdk17"},
+                    PickCase{"later_jdk_proposed", "{root}\\jdk17\\bin\\java.exe", "",
+                             "{root}\\jdk17\\bin\\java.exe", "{root}\\jdk17"}),
     [](const testing::TestParamInfo<PickCase>& info) { return info.param.name; });
 
 } // namespace
