@@ -30,6 +30,7 @@ struct StandinSettings {
     // before it names the thread and ends the process (a real VM waits for ever).
     long threadWaitLimitMs = 10000;
     bool recordLibrary = false; // the library's own path joins the record
+    std::string loadLibrary;    // loaded by bare name at creation, as a VM loads its own
 };
 
 // Read at the first call: standin.ini beside the DLL, then TAVI_STANDIN's
@@ -63,6 +64,10 @@ void say(const std::string& line);
 
 // The full path of the stand-in's own DLL.
 std::string modulePath();
+
+// Loads the library by its bare name: the full path it came from, or
+// "not found".
+std::string libraryLoadedFrom(const std::string& name);
 
 std::string hex8(long value); // 0x%08lX
 bool pathExists(const std::string& path);
