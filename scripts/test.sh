@@ -13,7 +13,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup-debian.sh"
 "$top/scripts/build.sh"
 # Of the UTF-8 build only what its tests need.
-"$top/scripts/build.sh" "$top/build-utf8" 32 utf8 utf8_tests wineprefix
+"$top/scripts/build.sh" "$top/build-utf8" 32 utf8 utf8_tests wineprefix-common
 
 # Wine's one server per prefix is the bottleneck; more jobs do not help.
 jobs=${TAVI_JOBS:-$(nproc)}
@@ -38,10 +38,10 @@ tier "32-bit suite" "$top/build"
 # prompt and the message boxes), the registry tests (the 64-bit registry
 # view, WinINet's 64-bit record), the desktop tests (DDE between the
 # launchers, the file types opened through the shell, the restart and the
-# update process), the package and the imports. It leaves out what runs the
-# same portable code and failure paths in either build and takes most of the
-# suite's time: the hostile corpora, the fault builds, the hand-off soak, and
-# the checks on the host alone.
+# update process), the names in the ANSI code pages, the package and the
+# imports. It leaves out what runs the same portable code and failure paths
+# in either build and takes most of the suite's time: the hostile corpora,
+# the fault builds, the hand-off soak, and the checks on the host alone.
 tier "64-bit tier" "$top/build-x64" -LE '^(hostile|faults|soak|host)$'
 tier "UTF-8 build" "$top/build-utf8" -L '^utf8$'
 
