@@ -98,6 +98,7 @@ TEST_P(RestartAfterBrowse, NewProcessGetsTheArgumentsAndTheJavaHome) {
         return restarted != 0;
     }));
     EXPECT_NE(restarted, first.processId());
+    EXPECT_TRUE(waitForProgramsStartedBy(first.processId())) << "the restarted launcher";
     std::vector<VmEvent> events = desktop.record();
     EXPECT_FALSE(createdVm(events, first.processId()));
     std::vector<std::string> expected = {"-Dide.startingArg0=" + desktop.installation.bin +

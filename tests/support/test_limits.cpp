@@ -203,6 +203,22 @@ std::string endProgramsLeftRunning() {
     return text;
 }
 
+bool waitForProgramsStartedBy(DWORD pid, DWORD timeoutMs) {
+    timeoutMs = withinTestBudget(timeoutMs);
+    WaitNote note("the programs that process " + std::to_string(pid) + " started to end, up to " +
+                  std::to_string(timeoutMs) + " ms");
+    for (DWORD start = GetTickCount();; Sleep(20)) {
+        std::vector<LeftRunning> running;
+        addDescendants({{pid, "process " + std::to_string(pid)}}, {}, running);
+        for (const LeftRunning& program : running)
+            CloseHandle(program.process);
+        if (running.empty())
+            return true;
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+    }
+}
+
 std::string fileNameOf(const std::string& path) {
     size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? path : path.substr(slash + 1);

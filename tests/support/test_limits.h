@@ -47,5 +47,11 @@ void forgetStartedPrograms();
 // a line, or "" when none was left.
 std::string endProgramsLeftRunning();
 
+// Waits, at most timeoutMs and within the test's budget, until the
+// processes that the program of that id started, to any depth and Wine's own
+// aside, have ended (a launcher's replacement after a restart, say); whether
+// they have. The program must be one the test started.
+bool waitForProgramsStartedBy(DWORD pid, DWORD timeoutMs = 30000);
+
 // The file name of a program's path.
 std::string fileNameOf(const std::string& path);
