@@ -264,6 +264,14 @@ RunningProgram::RunningProgram(const ProgramRun& run) {
     startup.hStdInput = nul;
     startup.hStdOutput = writers[0];
     startup.hStdError = writers[1];
+    HANDLE output = INVALID_HANDLE_VALUE;
+    if (!run.outputFile.empty()) {
+        output = CreateFileW(extendedPath(run.outputFile).c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        startup.hStdOutput = output;
+        startup.hStdError = output;
+    }
     std::string environment = environmentBlock(run);
     PROCESS_INFORMATION info = {};
     // The wide form takes programs in directories of any length.
@@ -291,6 +299,8 @@ RunningProgram::RunningProgram(const ProgramRun& run) {
             noteStartedProgram(noted, processId_, commandLine_);
     }
     CloseHandle(nul);
+    if (output != INVALID_HANDLE_VALUE)
+        CloseHandle(output);
     for (int i = 0; i < 2; ++i) {
         CloseHandle(writers[i]);
         if (!started) {

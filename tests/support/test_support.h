@@ -48,6 +48,9 @@ struct ProgramRun {
     // The stand-in VM's record that the program's VM writes: a program that
     // hangs is reported with its last events there.
     std::string vmRecord;
+    // The file that the program's standard output and error both go to, as
+    // after "> file 2>&1" (nothing is captured then); none when empty.
+    std::string outputFile;
     // A program that serves until the test ends it (a DDE partner, say):
     // ending it when it goes out of scope is no fault.
     bool servesUntilEnded = false;
