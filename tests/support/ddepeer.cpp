@@ -92,8 +92,10 @@ LRESULT CALLBACK serverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         Sleep(busyMs);
     HWND conversation = CreateWindowExA(0, "DdePeerConversation", nullptr, WS_CHILD, 0, 0, 0, 0,
                                         window, nullptr, GetModuleHandleA(nullptr), nullptr);
-    SendMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(conversation),
-                 MAKELPARAM(application, topic));
+    // As a launcher answers: a client that never returns is given up.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(conversation),
+                        MAKELPARAM(application, topic), SMTO_ABORTIFHUNG, 3000, &ignored);
     return 0;
 }
 
