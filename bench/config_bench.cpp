@@ -1,11 +1,15 @@
 // Reading configurations of two sizes and listing archive directories of two
 // sizes: prints the times and the ratio between the sizes, which stays near
-// the ratio of the inputs (10) when the cost is linear.
+// the ratio of the inputs (10) when the cost is linear. Then what every
+// launch adds to them: deciding the Java home's layout, and reading the VM
+// library's PE header.
 //
 //   config_bench [work directory]
 #include "bench_files.h"
 #include "directives.h"
+#include "java_layout.h"
 #include "launch_config.h"
+#include "pe_header.h"
 #include "phase_clock.h"
 #include "string_array.h"
 #include "win.h"
@@ -113,6 +117,26 @@ double timeListing(const std::string& dir, size_t& length) {
     return best;
 }
 
+// The best of the repetitions, in microseconds per call.
+template <typename Call> double microsecondsEach(int calls, Call call) {
+    double best = 1e30;
+    for (int r = 0; r < repetitions; ++r) {
+        double start = nowMs();
+        for (int i = 0; i < calls; ++i)
+            call();
+        best = std::min(best, nowMs() - start);
+    }
+    return 1000.0 * best / calls;
+}
+
+// A home of JDK 9 and later: no jre\, so the J2SE test misses first.
+void makeLaterHome(const std::string& home) {
+    for (const char* dir : {"", "\\bin", "\\lib"})
+        CreateDirectoryA((home + dir).c_str(), nullptr);
+    writeText(home + "\\bin\\java.exe", "MZ");
+    writeText(home + "\\lib\\jvm.cfg", "-server KNOWN\n");
+}
+
 void report(const char* what, int small, double smallMs, int large, double largeMs) {
     printf("%-28s %8d: %9.1f ms   %8d: %9.1f ms   ratio %5.1f\n", what, small, smallMs, large,
            largeMs, largeMs / smallMs);
@@ -150,5 +174,17 @@ int main(int argc, char** argv) {
     report("configuration lines", lineCounts[0], readMs[0], lineCounts[1], readMs[1]);
     report("AddJavaLibPath archives", archiveCounts[0], listMs[0], archiveCounts[1], listMs[1]);
     printf("class path lengths: %zu and %zu characters\n", lengths[0], lengths[1]);
+
+    std::string laterHome = work + "\\jdk17";
+    makeLaterHome(laterHome);
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    const int calls = 2000;
+    double j2seUs = microsecondsEach(calls, [&] { javaHomeLayout(home.c_str()); });
+    double laterUs = microsecondsEach(calls, [&] { javaHomeLayout(laterHome.c_str()); });
+    double headerUs = microsecondsEach(calls, [&] { peMachineType(self); });
+    printf("%-40s %9.1f us\n", "Java home layout, J2SE home", j2seUs);
+    printf("%-40s %9.1f us\n", "Java home layout, JDK 9 and later home", laterUs);
+    printf("%-40s %9.1f us\n", "VM library header (PE machine type)", headerUs);
     return 0;
 }

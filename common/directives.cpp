@@ -144,6 +144,7 @@ void applyDirective(LaunchConfig& config, int kind, const char* value) {
         break;
     case SetJavaHome:
         assignString(&config.javaHome, stripTrailingChar(withBackslashes(value), '\\'));
+        config.javaLayout = nullptr;
         break;
     case SetJavaVM:
         assignString(&config.vmName, concatStrings(value));

@@ -105,6 +105,7 @@ void invokeMainClass(LauncherState& state, LaunchConfig& config, bool updateMode
     char* libraryPath = chooseVmLibrary(config);
     if (!libraryPath)
         fatalError(msgNoJavaVm, "");
+    writeJavaLayoutLine(config);
     VmLibrary library;
     if (!loadVmLibrary(libraryPath, config.verbose, library))
         fatalError(msgVmLaunch, libraryPath);

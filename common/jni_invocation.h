@@ -17,7 +17,9 @@ struct VmLibrary {
 };
 
 // Loads the library and finds both entry points. On failure says why on
-// standard error and returns false; the library stays loaded on success.
+// standard error and returns false; the library stays loaded on success. A
+// library of another architecture than the launcher's ends the process with
+// message 3, which says so.
 bool loadVmLibrary(const char* path, bool verbose, VmLibrary& library);
 
 // The JNI option array over the entries of options, which it borrows; with

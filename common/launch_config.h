@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <functional>
 
+struct JavaLayout;
+
 struct LaunchConfig {
     TextBuffer classPath;   // ';'-joined class path entries, in the order added
     TextBuffer libraryPath; // PATH, then the native code directories
     char* javaHome = nullptr;
+    const JavaLayout* javaLayout = nullptr; // javaHome's, once decided (java_layout.h)
     char* vmName = nullptr;
     char* mainClass = nullptr; // slash form
     char* userHome = nullptr;

@@ -155,10 +155,3 @@ bool equalsIgnoreCase(const char* a, const char* b) {
             return false;
     return *a == *b;
 }
-
-// A missing directory is never valid; without this test an empty one would
-// name the root of the current drive.
-bool javaHomeValid(const char* dir) {
-    const char* javaExe = concatScratch(dir, "\\jre\\bin\\java.exe");
-    return !isNullOrEmpty(dir) && pathExists(javaExe);
-}

@@ -57,5 +57,6 @@ bool equalsIgnoreCase(const char* a, const char* b);
 // Whether the file or directory exists.
 bool pathExists(const char* path);
 
-// Whether dir\jre\bin\java.exe exists. That path becomes the scratch text.
+// Whether dir is a Java home of either layout (java_layout.h). The paths it
+// tests become the scratch text, dir\jre\bin\java.exe first.
 bool javaHomeValid(const char* dir);

@@ -1,7 +1,9 @@
 #include "vm_catalogue.h"
 
+#include "architecture.h"
 #include "directives.h"
 #include "java_home.h"
+#include "java_layout.h"
 #include "messages.h"
 #include "text.h"
 
@@ -18,8 +20,39 @@ size_t wordLength(const char* t) {
     return strcspn(t, " \t");
 }
 
-bool readJvmCfg(LaunchConfig& config, const char* path) {
-    return forEachLine(path, [&](const char* line, LineNumber) { parseJvmCfgLine(config, line); });
+bool readJvmCfg(LaunchConfig& config, const char* path, bool ignoreEntries) {
+    return forEachLine(
+        path, [&](const char* line, LineNumber) { parseJvmCfgLine(config, line, ignoreEntries); });
+}
+
+// The architecture's own jvm.cfg first where the layout has one, then the
+// plain one, which the warning names when neither opens.
+void readVmCatalogue(LaunchConfig& config) {
+    const JavaLayout& layout = javaLayoutOf(config);
+    char* plainCfg = concatStrings(config.javaHome, layout.jvmCfgDirectory, "jvm.cfg");
+    bool read = false;
+    if (layout.jvmCfgByArchitecture) {
+        char* archCfg = concatStrings(config.javaHome, layout.jvmCfgDirectory,
+                                      launcherArchitecture.jvmCfgDirectory, "\\jvm.cfg");
+        read = readJvmCfg(config, archCfg, layout.ignoreEntries);
+        free(archCfg);
+    }
+    if (!read && !readJvmCfg(config, plainCfg, layout.ignoreEntries))
+        fprintf(stderr, "WARNING: Could not find jvm.cfg! in '%s'\n", plainCfg);
+    free(plainCfg);
+}
+
+// Later SDKs have no tools.jar or dt.jar; the J2SE layout names them all the
+// same, as it always did.
+void addSdkArchives(LaunchConfig& config) {
+    bool whenMissing = javaLayoutOf(config).archivesWhenMissing;
+    const char* archives[] = {"\\lib\\tools.jar", "\\lib\\dt.jar"};
+    for (const char* archive : archives) {
+        char* path = concatStrings(config.javaHome, archive);
+        if (whenMissing || pathExists(path))
+            applyDirective(config, AddJavaLibFile, path);
+        free(path);
+    }
 }
 
 // The pairs in table order, as (name, target).
@@ -35,9 +68,9 @@ template <typename Visit> void forEachPair(const LaunchConfig& config, Visit vis
 // jvm.cfg lines, after trimming blanks, tabs, CR and LF:
 //   '-' name                      the whole line is name and target
 //   '-' name kind [operand...]    kind one of known, aliased_to, warn, error
-//                                 in any case
+//                                 (and ignore, with ignoreEntries) in any case
 // Lines not beginning with '-' are ignored.
-void parseJvmCfgLine(LaunchConfig& config, const char* line) {
+void parseJvmCfgLine(LaunchConfig& config, const char* line, bool ignoreEntries) {
     char* copy = trimCharacters(line, lineBlanks);
     if (copy[0] != '-') {
         free(copy);
@@ -68,6 +101,8 @@ void parseJvmCfgLine(LaunchConfig& config, const char* line) {
         addVmAlias(config, name, "");
     } else if (equalsIgnoreCase(kind, "warn")) {
         addVmAlias(config, name, "fvm");
+    } else if (ignoreEntries && equalsIgnoreCase(kind, "ignore")) {
+        // A VM the runtime no longer has; it joins no table.
     } else {
         fatalError(msgJvmCfgEntry, line);
     }
@@ -79,24 +114,13 @@ void loadVmCatalogue(LaunchConfig& config, int argc, char** argv) {
         if (startsWithIgnoreCase(argv[i], "--setjavahome="))
             applyDirective(config, SetJavaHome, argv[i] + 14);
     resolveJavaHome(config);
-
-    char* i386Cfg = concatStrings(config.javaHome, "\\jre\\lib\\i386\\jvm.cfg");
-    char* plainCfg = concatStrings(config.javaHome, "\\jre\\lib\\jvm.cfg");
-    if (!readJvmCfg(config, i386Cfg) && !readJvmCfg(config, plainCfg))
-        fprintf(stderr, "WARNING: Could not find jvm.cfg! in '%s'\n", plainCfg);
-    free(i386Cfg);
-    free(plainCfg);
-
-    const char* archives[] = {"\\lib\\tools.jar", "\\lib\\dt.jar"};
-    for (const char* archive : archives) {
-        char* path = concatStrings(config.javaHome, archive);
-        applyDirective(config, AddJavaLibFile, path);
-        free(path);
-    }
+    readVmCatalogue(config);
+    addSdkArchives(config);
 }
 
-char* vmLibraryPath(const LaunchConfig& config, const char* target) {
-    char* path = concatStrings(config.javaHome, "\\jre\\bin\\", target, "\\jvm.dll");
+char* vmLibraryPath(LaunchConfig& config, const char* target) {
+    char* path =
+        concatStrings(config.javaHome, javaLayoutOf(config).vmDirectories, target, "\\jvm.dll");
     if (pathExists(path))
         return path;
     free(path);
@@ -138,4 +162,10 @@ char* chooseVmLibrary(LaunchConfig& config) {
     if (!chosen)
         fprintf(stderr, "ERROR: Cannot find VM at: %s\nAborting!\n", config.javaHome);
     return chosen;
+}
+
+void writeJavaLayoutLine(LaunchConfig& config) {
+    const char* name = javaLayoutOf(config).name;
+    if (config.verbose && name)
+        printf("Java home layout is %s\n", name);
 }

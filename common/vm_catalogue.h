@@ -3,7 +3,9 @@
 
 #include "launch_config.h"
 
-void parseJvmCfgLine(LaunchConfig& config, const char* line);
+// With ignoreEntries, a VM of the kind IGNORE is passed over; otherwise that
+// kind is unknown.
+void parseJvmCfgLine(LaunchConfig& config, const char* line, bool ignoreEntries = false);
 
 // Settles the Java home, reads jvm.cfg and adds the SDK's archives.
 void loadVmCatalogue(LaunchConfig& config, int argc, char** argv);
@@ -11,5 +13,10 @@ void loadVmCatalogue(LaunchConfig& config, int argc, char** argv);
 // The full path of the jvm.dll to load, or none.
 char* chooseVmLibrary(LaunchConfig& config);
 
-// javaHome\jre\bin\<target>\jvm.dll when it exists, else none.
-char* vmLibraryPath(const LaunchConfig& config, const char* target);
+// <target>\jvm.dll in the directory of the Java home's layout that holds its
+// VMs (jre\bin, or bin in JDK 9 and later) when it exists, else none.
+char* vmLibraryPath(LaunchConfig& config, const char* target);
+
+// With -verbose, the line that names the Java home's layout, for any other
+// than the J2SE one.
+void writeJavaLayoutLine(LaunchConfig& config);

@@ -1,5 +1,8 @@
 #include "jni_invocation.h"
 
+#include "architecture.h"
+#include "messages.h"
+#include "pe_header.h"
 #include "process_paths.h"
 #include "system_calls.h"
 #include "text.h"
@@ -12,9 +15,9 @@
 namespace {
 
 // The SDKs of J2SE 5.0 and later keep the C run time that jvm.dll imports in
-// jre\bin, the directory above jre\bin\<vm>\jvm.dll, where a plain load of
-// the full path never looks. That directory and the library's own join the
-// search for this one load only: a directory added with AddDllDirectory is
+// jre\bin, the directory above jre\bin\<vm>\jvm.dll (bin above bin\<vm> in
+// JDK 9 and later), where a plain load of the full path never looks. That directory and the
+// library's own join the search for this one load only: a directory added with AddDllDirectory is
 // searched only by loads that ask for it, and it is removed at once. PATH
 // and the current directory are not searched. The search flags refuse a
 // relative path, so the path is made absolute first.
@@ -39,6 +42,18 @@ HMODULE openVmLibrary(const char* path) {
     return module;
 }
 
+// The system would refuse such a library with no word of why; a user who has
+// a Java of the other architecture needs the other build of the launchers.
+void refuseOtherArchitecture(const char* path) {
+    uint16_t machine = peMachineType(path);
+    char* line = architectureMismatchLine(path, machine, launcherArchitecture.machine);
+    if (!line)
+        return;
+    fputs(line, stderr);
+    free(line);
+    fatalError(msgVmLaunch, architectureMismatch(path, machine, launcherArchitecture.machine));
+}
+
 // GetProcAddress's generic result is cast through an object pointer.
 template <typename Function> Function entryPoint(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
@@ -49,6 +64,7 @@ template <typename Function> Function entryPoint(HMODULE module, const char* nam
 bool loadVmLibrary(const char* path, bool verbose, VmLibrary& library) {
     if (verbose)
         printf("JVM path is %s\n", path);
+    refuseOtherArchitecture(path);
     // The VM stays loaded until the process ends.
     HMODULE module = openVmLibrary(path);
     if (!module) {

@@ -36,6 +36,7 @@ void runCompiler(LauncherState& state, int argc, char** argv) {
 
     JavaVMOption* options = buildVmOptions(config.vmOptions, config.verbose);
     JavaVMInitArgs args = vmInitArgs(options, config.vmOptions.count);
+    writeJavaLayoutLine(config);
     VmLibrary library;
     if (!loadVmLibrary(vmLibrary, config.verbose, library))
         fatalError(msgVmLaunch, vmLibrary);

@@ -2,6 +2,7 @@
 // message and exit code, or lets it go on, and loses nothing. The launchers
 // are their fault builds (bin\faults), told through TAVI_FAULT which call
 // fails.
+#include "architecture.h"
 #include "desktop_support.h"
 #include "fault_support.h"
 #include "registry_fixture.h"
@@ -141,6 +142,45 @@ INSTANTIATE_TEST_SUITE_P(
                         "",
                         false}),
     [](const testing::TestParamInfo<LaunchFaultCase>& info) { return info.param.name; });
+
+// A VM library whose header cannot be read is loaded as before: given one of
+// another architecture, the system's refusal is all there is to tell.
+struct HeaderFaultCase {
+    const char* name;
+    // Before the header: tavi.conf and jvm.cfg opened and each read to
+    // its end (two reads); then the header's DOS part, what lies between,
+    // and its PE part.
+    std::string fault;
+};
+
+class VmHeaderFault : public testing::TestWithParam<HeaderFaultCase> {};
+
+TEST_P(VmHeaderFault, LoadGoesOnAsBefore) {
+    Desktop desktop = makeDesktop();
+    useFaultBuild(desktop, "tavi.exe");
+    std::string vm = desktop.installation.jdk + "\\jre\\bin\\client\\jvm.dll";
+    std::string image(0x200, '\0');
+    image.replace(0, 2, "MZ");
+    image[0x3c] = char(0x80);
+    image.replace(0x80, 6, std::string("PE\0\0\x64\x86", 6)); // x64
+    if (launcherArchitecture.machine == machineAmd64)
+        image.replace(0x84, 2, std::string("\x4c\x01", 2)); // x86
+    ASSERT_TRUE(writeFile(vm, image));
+    Outcome outcome =
+        runToEnd(faultRun(desktop, "tavi.exe", {"-nomsgbox", "-multi"}, GetParam().fault));
+    EXPECT_EQ(outcome.result.exitCode, 3u);
+    EXPECT_EQ(outcome.result.err, "Error: Error loading: " + vm + "\n");
+    EXPECT_EQ(outcome.result.out,
+              "Error: Unable to launch the Java Virtual Machine\nLocated at path:\n" + vm + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, VmHeaderFault,
+                         testing::Values(HeaderFaultCase{"open_fails", "open:3"},
+                                         HeaderFaultCase{"dos_header_unread", "read:5"},
+                                         HeaderFaultCase{"pe_header_unread", "read:7"}),
+                         [](const testing::TestParamInfo<HeaderFaultCase>& info) {
+                             return info.param.name;
+                         });
 
 // Whichever allocation fails, the launch ends with the out-of-memory message
 // and its number; it never goes on with a null text.

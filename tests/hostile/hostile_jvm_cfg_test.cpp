@@ -16,8 +16,9 @@ struct JvmCfgCase {
     std::string text; // the file's bytes
     int end;          // the exit code, or anyDefinedEnd
     std::string errHas;
-    bool directory = false; // jre\lib\i386\jvm.cfg is a directory
-    bool plain = false;     // in jre\lib, where an SDK without jre\lib\i386 has it
+    bool directory = false; // the architecture's jvm.cfg is a directory
+    bool plain = false;     // in jre\lib, where an SDK without an architecture's has it
+    bool later = false;     // lib\jvm.cfg of a home of JDK 9 and later
 };
 
 void PrintTo(const JvmCfgCase& c, std::ostream* os) {
@@ -95,6 +96,20 @@ std::vector<JvmCfgCase> jvmCfgCases() {
                          "-client KNOWN " + std::string(3 << 20, 'o') + "\n", 0, ""};
     plainHuge.plain = true;
     cases.push_back(plainHuge);
+    std::vector<JvmCfgCase> later = {
+        {"later_home_binary_garbage", pseudoRandomBytes(65536, 14, "\x1A"), anyDefinedEnd, ""},
+        {"later_home_ignored_vms", "-server IGNORE\n-client KNOWN\n-x iGnOrE whatever\n", 0, ""},
+        {"later_home_only_ignored", "-client IGNORE\n", 2, noVmFound},
+        {"later_home_unknown_kind", "-client BOGUS\n", 14, ""},
+        {"later_home_three_megabyte_line", "-client KNOWN " + std::string(3 << 20, 'o') + "\n", 0,
+         ""},
+        {"later_home_file_is_a_directory", "", 2, "WARNING: Could not find jvm.cfg! in '"},
+    };
+    for (JvmCfgCase& c : later) {
+        c.later = true;
+        c.directory = c.text.empty();
+        cases.push_back(c);
+    }
     return cases;
 }
 
@@ -105,10 +120,13 @@ TEST_P(HostileJvmCfg, EndsInADefinedOutcome) {
     Program program = std::get<1>(GetParam());
     FixtureSdk sdk;
     sdk.jvmCfg = c.text;
-    sdk.i386Cfg = !c.plain;
+    sdk.archCfg = !c.plain;
+    sdk.j2se = !c.later;
+    sdk.jdk9 = c.later;
     HostileSetup setup = makeHostileSetup(program, sdk);
     if (c.directory) {
-        std::string cfg = setup.installation.jdk + "\\jre\\lib\\i386\\jvm.cfg";
+        std::string cfg =
+            setup.installation.jdk + (c.later ? std::string("\\lib\\jvm.cfg") : archJvmCfg());
         removeTree(cfg);
         ASSERT_TRUE(makeDirectories(cfg));
     }

@@ -108,6 +108,8 @@ void apply(StandinSettings& s, const std::string& source, const std::string& ent
         s.destroyWaitMs = num();
     } else if (key == "destroy-until") {
         s.destroyUntil = value;
+    } else if (key == "record-library") {
+        s.recordLibrary = num() != 0;
     } else {
         // A mistyped key would otherwise leave a test checking the default.
         failUnrecorded(source + ": unknown setting: " + line);
@@ -115,13 +117,7 @@ void apply(StandinSettings& s, const std::string& source, const std::string& ent
 }
 
 std::string moduleDirectory() {
-    HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&moduleDirectory), &module);
-    std::vector<char> path(32768);
-    DWORD length = GetModuleFileNameA(module, path.data(), DWORD(path.size()));
-    std::string file(path.data(), length);
+    std::string file = modulePath();
     size_t slash = file.find_last_of("\\/");
     return slash == std::string::npos ? std::string() : file.substr(0, slash);
 }
@@ -171,6 +167,16 @@ void applyAll(StandinSettings& s, const std::string& source, const std::string& 
 }
 
 } // namespace
+
+std::string modulePath() {
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&modulePath), &module);
+    std::vector<char> path(32768);
+    DWORD length = GetModuleFileNameA(module, path.data(), DWORD(path.size()));
+    return std::string(path.data(), length);
+}
 
 StateLock::StateLock() {
     EnterCriticalSection(&section);

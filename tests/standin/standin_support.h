@@ -25,6 +25,7 @@ struct StandinSettings {
     CallBehaviour command;          // a static call of any other method
     long destroyWaitMs = 0;         // DestroyJavaVM's stand-in for non-daemon threads
     std::string destroyUntil;
+    bool recordLibrary = false; // the library's own path joins the record
 };
 
 // Read at the first call: standin.ini beside the DLL, then TAVI_STANDIN's
@@ -55,6 +56,9 @@ void say(const std::string& line);
 
 // Ends the process as System.exit would, after the streams are flushed.
 [[noreturn]] void endProcess(long exitCode);
+
+// The full path of the stand-in's own DLL.
+std::string modulePath();
 
 std::string hex8(long value); // 0x%08lX
 bool pathExists(const std::string& path);

@@ -608,6 +608,9 @@ jint JNICALL JNI_CreateJavaVM(JavaVM** pvm, void** penv, void* args) {
             std::string(directory.data(), length < directory.size() ? length : 0)});
     // How the process was started: the launchers start themselves again.
     record({"commandLine", GetCommandLineA()});
+    // Which of an SDK's libraries the launcher chose.
+    if (s.recordLibrary)
+        record({"library", modulePath()});
 #ifdef STANDIN_DEPENDENT_VM
     std::string runtime = standinRuntimeName();
     record({"runtime", runtime});

@@ -1,5 +1,6 @@
 #include "installation.h"
 
+#include "architecture.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,39 @@ std::string standinDirectory() {
     return binDirectory() + "\\standin";
 }
 
-void makeFixtureSdk(const std::string& dir, const FixtureSdk& sdk) {
-    writeFile(dir + "\\jre\\bin\\java.exe", "MZ");
-    writeFile(dir + (sdk.i386Cfg ? "\\jre\\lib\\i386\\jvm.cfg" : "\\jre\\lib\\jvm.cfg"),
-              sdk.jvmCfg);
+std::string archJvmCfg() {
+    return std::string("\\jre\\lib\\") + launcherArchitecture.jvmCfgDirectory + "\\jvm.cfg";
+}
+
+namespace {
+
+// java.exe and jvm.cfg where given, the stand-in VMs in the directories of
+// vmDirectory (jre\bin or bin).
+void makeRuntime(const std::string& dir, const FixtureSdk& sdk, const std::string& javaExe,
+                 const std::string& jvmCfg, const std::string& vmDirectory) {
+    writeFile(dir + javaExe, "MZ");
+    writeFile(dir + jvmCfg, sdk.jvmCfg);
     std::string ini = "record=" + parentOf(dir) + "\\vm-record.txt\r\n";
     for (const std::string& vm : sdk.vmDirectories) {
-        std::string vmDir = dir + "\\jre\\bin\\" + vm;
+        std::string vmDir = dir + vmDirectory + "\\" + vm;
         installStandin(sdk.dependentVm ? "jvm-dependent.dll" : "jvm.dll", vmDir + "\\jvm.dll");
         writeFile(vmDir + "\\standin.ini", ini + sdk.settings);
     }
     if (sdk.dependentVm)
-        installStandin("jre-bin\\standin_runtime.dll", dir + "\\jre\\bin\\standin_runtime.dll");
-    writeFile(dir + "\\lib\\tools.jar", "PK");
+        installStandin("jre-bin\\standin_runtime.dll", dir + vmDirectory + "\\standin_runtime.dll");
+}
+
+} // namespace
+
+void makeFixtureSdk(const std::string& dir, const FixtureSdk& sdk) {
+    if (sdk.j2se) {
+        makeRuntime(dir, sdk, "\\jre\\bin\\java.exe",
+                    sdk.archCfg ? archJvmCfg() : "\\jre\\lib\\jvm.cfg", "\\jre\\bin");
+        writeFile(dir + "\\lib\\tools.jar", "PK");
+    }
+    if (sdk.jdk9)
+        makeRuntime(dir, sdk, "\\bin\\java.exe", "\\lib\\jvm.cfg", "\\bin");
+    makeDirectories(dir);
 }
 
 Installation makeInstallation(const FixtureSdk& sdk) {

@@ -7,22 +7,34 @@
 
 struct FixtureSdk {
     std::string jvmCfg = "-client KNOWN\n"; // its text
-    bool i386Cfg = true;                    // jre\lib\i386\jvm.cfg, else jre\lib\jvm.cfg
+    // jre\lib\<the build's architecture>\jvm.cfg (i386 or amd64), else
+    // jre\lib\jvm.cfg
+    bool archCfg = true;
     // Each gets the stand-in VM as jvm.dll, with a standin.ini beside it.
     std::vector<std::string> vmDirectories = {"client"};
     std::string settings; // more standin.ini lines, "key=value\n" each
-    // jvm-dependent.dll as each jvm.dll, and standin_runtime.dll in jre\bin
-    // (found only when the launcher makes jre\bin a DLL directory).
+    // jvm-dependent.dll as each jvm.dll, and standin_runtime.dll in the
+    // directory above (found only when the launcher makes it a DLL directory).
     bool dependentVm = false;
+    // The J2SE layout: jre\bin\java.exe, the jvm.cfg in jre\lib, the VMs in
+    // jre\bin and lib\tools.jar.
+    bool j2se = true;
+    // The layout of JDK 9 and later: bin\java.exe, lib\jvm.cfg and the VMs in
+    // bin, no jre\, tools.jar or dt.jar.
+    bool jdk9 = false;
 };
+
+// The build's own jvm.cfg below a J2SE home: \jre\lib\i386\jvm.cfg or
+// \jre\lib\amd64\jvm.cfg.
+std::string archJvmCfg();
 
 // The test bench's builds of the stand-in VM: jvm.dll, jvm-dependent.dll,
 // jre-bin\standin_runtime.dll, decoy\standin_runtime.dll, standin_driver.exe.
 std::string standinDirectory();
 
-// dir\jre\bin\java.exe, the jvm.cfg, jre\bin\<vm>\jvm.dll and lib\tools.jar. The
-// stand-in VMs append their record to vm-record.txt in dir's parent (the
-// installation's record for its jdk).
+// The layouts' files in dir (see FixtureSdk). The stand-in VMs append their
+// record to vm-record.txt in dir's parent (the installation's record for its
+// jdk).
 void makeFixtureSdk(const std::string& dir, const FixtureSdk& sdk = FixtureSdk());
 
 struct Installation {

@@ -48,9 +48,13 @@ TEST_P(PromptResource, DialogHoldsTheFiveControlsInTabOrder) {
     DialogTemplate dialog;
     ASSERT_TRUE(readDialogTemplate(program, 101, dialog)) << program;
 
+    // An extended template whose DS_SHELLFONT (DS_SETFONT with DS_FIXEDSYS)
+    // and face name ask for the system's dialog font.
+    EXPECT_TRUE(dialog.extended);
     EXPECT_EQ(dialog.style,
-              static_cast<unsigned long>(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT));
+              static_cast<unsigned long>(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SHELLFONT));
     EXPECT_EQ(dialog.extendedStyle, 0ul);
+    EXPECT_EQ(dialog.helpId, 0ul);
     EXPECT_EQ(dialog.x, 0);
     EXPECT_EQ(dialog.y, 0);
     EXPECT_EQ(dialog.width, 247);
@@ -59,7 +63,10 @@ TEST_P(PromptResource, DialogHoldsTheFiveControlsInTabOrder) {
     EXPECT_EQ(dialog.className, "");
     EXPECT_EQ(dialog.caption, "Ferrant Tavrin X7 -- J2SE not found");
     EXPECT_EQ(dialog.fontPoints, 8);
-    EXPECT_EQ(dialog.fontName, "MS Sans Serif");
+    EXPECT_EQ(dialog.fontName, "MS Shell Dlg");
+    EXPECT_EQ(dialog.fontWeight, 0);
+    EXPECT_EQ(dialog.fontItalic, 0);
+    EXPECT_EQ(dialog.fontCharset, DEFAULT_CHARSET);
 
     ASSERT_EQ(dialog.items.size(), std::size(expectedItems));
     for (size_t i = 0; i < dialog.items.size(); ++i) {
@@ -75,6 +82,7 @@ TEST_P(PromptResource, DialogHoldsTheFiveControlsInTabOrder) {
         EXPECT_EQ(item.height, expected.height);
         EXPECT_EQ(item.style, WS_CHILD | WS_VISIBLE | expected.styleBeyondChildAndVisible);
         EXPECT_EQ(item.extendedStyle, 0ul);
+        EXPECT_EQ(item.helpId, 0ul);
     }
 }
 
@@ -82,7 +90,8 @@ TEST_P(PromptResource, IconGroup102IsPresent) {
     EXPECT_TRUE(hasResource(binDirectory() + "\\" + GetParam(), RT_GROUP_ICON, 102));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, PromptResource, testing::Values("taviw.exe", "tavi.exe"),
+INSTANTIATE_TEST_SUITE_P(Programs, PromptResource,
+                         testing::Values("taviw.exe", "tavi.exe", "kaln.exe"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param).substr(0, strlen(info.param) - 4);
                          });
@@ -113,10 +122,20 @@ std::string configPathFor(const std::string& launcher) {
     return stem + ".conf";
 }
 
+// A home of JDK 9 and later beside the fixture's J2SE one: no jre\, its VM
+// in bin.
+void makeLaterJdk(const std::string& dir) {
+    FixtureSdk sdk;
+    sdk.j2se = false;
+    sdk.jdk9 = true;
+    makeFixtureSdk(dir, sdk);
+}
+
 std::unique_ptr<PromptingLauncher> startPromptingLauncher(const std::string& program = "taviw.exe",
                                                           const std::string& name = "") {
     auto launcher = std::make_unique<PromptingLauncher>();
     launcher->installation = makeInstallation();
+    makeLaterJdk(launcher->installation.root + "\\jdk17");
     std::string path = installLauncher(launcher->installation, program, name);
     launcher->configPath = configPathFor(path);
     writeFile(launcher->configPath, configText(launcher->installation.root + "\\no-sdk"));
@@ -211,7 +230,7 @@ void PrintTo(const OpeningCase& c, std::ostream* out) {
 
 class PromptOpening : public testing::TestWithParam<OpeningCase> {};
 
-TEST_P(PromptOpening, ShowsTheTitleCentredWithOkDisabledUntilTheUserTypes) {
+TEST_P(PromptOpening, ShowsTheTitleCentredPerMonitorWithOkDisabledUntilTheUserTypes) {
     const OpeningCase& c = GetParam();
     auto launcher = startPromptingLauncher(c.program, c.installedName);
     ASSERT_TRUE(launcher->program->started());
@@ -226,6 +245,10 @@ TEST_P(PromptOpening, ShowsTheTitleCentredWithOkDisabledUntilTheUserTypes) {
     ASSERT_EQ(sscanf(first.value("screen").c_str(), "%d,%d", &screenWidth, &screenHeight), 2);
     EXPECT_EQ(left, screenWidth / 2 - width / 2);
     EXPECT_EQ(top, screenHeight / 2 - height / 2);
+    // What the program's manifest asks for. (Wine reports every window as
+    // aware per monitor; Windows tells the manifest's setting.)
+    EXPECT_EQ(first.value("dpiawareness"), "permonitor");
+    EXPECT_EQ(first.value("commoncontrols"), "6.0");
 
     ProbeReport typed = onPrompt(*launcher, {"type=C", "read"});
     EXPECT_EQ(editText(typed), "C");
@@ -242,6 +265,7 @@ TEST_P(PromptOpening, ShowsTheTitleCentredWithOkDisabledUntilTheUserTypes) {
 INSTANTIATE_TEST_SUITE_P(Programs, PromptOpening,
                          testing::Values(OpeningCase{"windowed", "taviw.exe", "", defaultTitle},
                                          OpeningCase{"console", "tavi.exe", "", defaultTitle},
+                                         OpeningCase{"compiler", "kaln.exe", "", defaultTitle},
                                          OpeningCase{"compiler_name", "tavi.exe", "KALN.EXE",
                                                      "Ferrant Java Compiler X7"}),
                          [](const testing::TestParamInfo<OpeningCase>& info) {
@@ -287,7 +311,10 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"enter_key", "taviw.exe", "{root}\\jdk", "key=enter", "{root}\\jdk"},
         AcceptCase{"trailing_backslash", "taviw.exe", "{root}\\jdk\\", "click=1", "{root}\\jdk\\"},
         AcceptCase{"sdk_java", "taviw.exe", "{root}\\jdk\\jre\\bin\\java.exe", "click=1",
-                   "{root}\\jdk"}),
+                   "{root}\\jdk"},
+        AcceptCase{"later_jdk", "taviw.exe", "{root}\\jdk17", "click=1", "{root}\\jdk17"},
+        AcceptCase{"later_jdk_java", "tavi.exe", "{root}\\jdk17\\bin\\java.exe", "click=1",
+                   "{root}\\jdk17"}),
     [](const testing::TestParamInfo<AcceptCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
@@ -506,7 +533,12 @@ INSTANTIATE_TEST_SUITE_P(
                     PickCase{"stand_alone_runtime", "", "{root}\\apps\\jre\\bin\\java.exe",
                              "{root}\\apps\\jre\\bin\\java.exe", "{root}\\apps"},
                     PickCase{"proposal_kept", "{root}\\sdk\\bin\\java.exe\\", "",
-                             "{root}\\sdk\\bin\\java.exe", "{root}\\sdk"}),
+                             "{root}\\sdk\\bin\\java.exe", "{root}\\sdk"},
+                    // A later JDK's only java.exe lies in its bin.
+                    PickCase{"later_jdk_java", "", "{root}\\jdk17\\bin\\java.exe",
+                             "{root}\\jdk17\\bin\\java.exe", "{root}\\jdk17"},
+                    PickCase{"later_jdk_proposed", "{root}\\jdk17\\bin\\java.exe", "",
+                             "{root}\\jdk17\\bin\\java.exe", "{root}\\jdk17"}),
     [](const testing::TestParamInfo<PickCase>& info) { return info.param.name; });
 
 } // namespace

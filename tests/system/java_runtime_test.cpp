@@ -52,7 +52,7 @@ TEST(JavaRuntime, UnrecognisedJvmCfgEntryEndsTheLaunch) {
 // Without jvm.cfg the launch goes on with no VM to choose from.
 TEST(JavaRuntime, MissingJvmCfgIsAWarningThenNoVmIsFound) {
     Installation installation = makeInstallation();
-    DeleteFileA((installation.jdk + "\\jre\\lib\\i386\\jvm.cfg").c_str());
+    DeleteFileA((installation.jdk + archJvmCfg()).c_str());
     writeFile(installation.bin + "\\tavi.conf", "SetJavaHome " + installation.jdk + "\r\n");
     RunResult result = runProgram(launcherRun(installation, "tavi.exe", {"-nomsgbox"}), 20000);
     const std::string& jdk = installation.jdk;

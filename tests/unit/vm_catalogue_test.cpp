@@ -56,6 +56,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "(server,server)"}),
     [](const testing::TestParamInfo<JvmCfgCase>& info) { return info.param.name; });
 
+// Later SDKs mark the VMs they no longer have IGNORE; elsewhere the kind is
+// unknown.
+TEST(JvmCfgLine, IgnoredVmJoinsNoTableWhereAllowed) {
+    LaunchConfig config;
+    for (const char* line :
+         {"-server KNOWN", "-client IGNORE", "  -minimal iGnOrE  \r", "-x KNOWN"})
+        parseJvmCfgLine(config, line, true);
+    EXPECT_EQ(pairsOf(config), "(server,server)(x,x)");
+    EXPECT_FALSE(isKnownVm(config, "client"));
+}
+
+TEST(JvmCfgLineDeathTest, IgnoreKindEndsWithMessage14WhereNotAllowed) {
+    LaunchConfig config;
+    EXPECT_EXIT(
+        {
+            noMessageBox = true;
+            parseJvmCfgLine(config, "-client IGNORE");
+        },
+        testing::ExitedWithCode(14), "");
+}
+
 TEST(JvmCfgLineDeathTest, UnknownKindEndsWithMessage14) {
     LaunchConfig config;
     EXPECT_EXIT(
@@ -177,7 +198,129 @@ INSTANTIATE_TEST_SUITE_P(
                                "ERROR: Cannot find VM at: {home}\nAborting!\n"}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
 
-TEST(VmCatalogue, I386FileIsReadInsteadOfThePlainOne) {
+// ---------------------------------------------------------------------------
+// Homes of JDK 9 and later: lib\jvm.cfg, the VMs in bin.
+
+FixtureSdk laterSdk(const char* jvmCfg, const std::vector<std::string>& vmDirectories) {
+    FixtureSdk sdk;
+    sdk.j2se = false;
+    sdk.jdk9 = true;
+    sdk.jvmCfg = jvmCfg;
+    sdk.vmDirectories = vmDirectories;
+    return sdk;
+}
+
+const char* const laterJvmCfg = "# the JDK's own\n-server KNOWN\n-client IGNORE\n";
+
+class LaterHomeVmLibrary : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(LaterHomeVmLibrary, IsTakenFromBin) {
+    const ChoiceCase& c = GetParam();
+    Chooser chooser;
+    loadAndChoose(chooser, laterSdk(c.jvmCfg, c.vmDirectories), c.vmName);
+    std::string home = chooser.installation.jdk;
+    EXPECT_EQ(chooser.chosen ? std::string(chooser.chosen) : "",
+              *c.chosen ? home + c.chosen : std::string());
+    EXPECT_EQ(chooser.err, expand(c.err, {{"home", home}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LaterHomeVmLibrary,
+    testing::Values(
+        ChoiceCase{"named_vm", laterJvmCfg, {"server"}, "server", "\\bin\\server\\jvm.dll", ""},
+        ChoiceCase{"default_falls_back_to_the_first",
+                   laterJvmCfg,
+                   {"server"},
+                   nullptr,
+                   "\\bin\\server\\jvm.dll",
+                   "WARNING: Cannot find default VM \"fvm\" at {home}\n"
+                   "         using server instead.\n"},
+        ChoiceCase{"ignored_vm_asked_for",
+                   laterJvmCfg,
+                   {"server", "client"},
+                   "client",
+                   "\\bin\\server\\jvm.dll",
+                   "WARNING: Cannot find default VM \"client\" at {home}\n"
+                   "         using server instead.\n"},
+        ChoiceCase{"listed_vm_missing",
+                   "-server KNOWN\n",
+                   {"client"},
+                   "server",
+                   "",
+                   "WARNING: Cannot find default VM \"server\" at {home}\n"
+                   "ERROR: Cannot find VM at: {home}\nAborting!\n"}),
+    [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
+TEST(VmCatalogue, LaterHomeReadsLibJvmCfgAlone) {
+    Chooser chooser;
+    loadAndChoose(chooser, laterSdk("-server KNOWN\n", {"server"}), "server");
+    // Files of the J2SE layout that a later home never has are not read.
+    writeFile(chooser.installation.jdk + archJvmCfg(), "-old KNOWN\n");
+    writeFile(chooser.installation.jdk + "\\jre\\lib\\jvm.cfg", "-older KNOWN\n");
+    LaunchConfig again;
+    applyDirective(again, SetJavaHome, chooser.installation.jdk.c_str());
+    char* argv[] = {const_cast<char*>("tavi.exe")};
+    loadVmCatalogue(again, 1, argv);
+    EXPECT_EQ(pairsOf(again), "(server,server)");
+}
+
+TEST(VmCatalogue, HomeOfBothLayoutsIsReadAsJ2se) {
+    FixtureSdk sdk = laterSdk("-server KNOWN\n", {"server"});
+    sdk.j2se = true;
+    Chooser chooser;
+    loadAndChoose(chooser, sdk, "server");
+    std::string home = chooser.installation.jdk;
+    EXPECT_EQ(textOrNone(chooser.chosen), home + "\\jre\\bin\\server\\jvm.dll");
+    EXPECT_EQ(std::string(chooser.config.classPath.text),
+              home + "\\lib\\tools.jar;" + home + "\\lib\\dt.jar");
+}
+
+TEST(VmCatalogue, UnreadableLibJvmCfgIsNamedInTheWarning) {
+    Chooser chooser;
+    chooser.installation = makeInstallation(laterSdk("", {"server"}));
+    std::string home = chooser.installation.jdk;
+    removeTree(home + "\\lib\\jvm.cfg");
+    ASSERT_TRUE(makeDirectories(home + "\\lib\\jvm.cfg"));
+    applyDirective(chooser.config, SetJavaHome, home.c_str());
+    char* argv[] = {const_cast<char*>("tavi.exe")};
+    std::string err = captureStandardError(chooser.installation.root + "\\err.txt",
+                                           [&] { loadVmCatalogue(chooser.config, 1, argv); });
+    EXPECT_EQ(err, "WARNING: Could not find jvm.cfg! in '" + home + "\\lib\\jvm.cfg'\n");
+}
+
+struct ArchiveCase {
+    const char* name;
+    std::vector<std::string> present; // below the home
+    std::string classPath;            // {home} expands
+};
+
+class LaterHomeArchives : public testing::TestWithParam<ArchiveCase> {};
+
+TEST_P(LaterHomeArchives, JoinTheClassPathOnlyWhenPresent) {
+    const ArchiveCase& c = GetParam();
+    Chooser chooser;
+    chooser.installation = makeInstallation(laterSdk("-server KNOWN\n", {"server"}));
+    std::string home = chooser.installation.jdk;
+    for (const std::string& file : c.present)
+        writeFile(home + file, "PK");
+    applyDirective(chooser.config, AddJavaLibFile, "ide.jar");
+    applyDirective(chooser.config, SetJavaHome, home.c_str());
+    char* argv[] = {const_cast<char*>("tavi.exe")};
+    loadVmCatalogue(chooser.config, 1, argv);
+    EXPECT_EQ(std::string(chooser.config.classPath.text), expand(c.classPath, {{"home", home}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LaterHomeArchives,
+    testing::Values(ArchiveCase{"none", {}, "ide.jar"},
+                    ArchiveCase{
+                        "tools_only", {"\\lib\\tools.jar"}, "ide.jar;{home}\\lib\\tools.jar"},
+                    ArchiveCase{"both",
+                                {"\\lib\\tools.jar", "\\lib\\dt.jar"},
+                                "ide.jar;{home}\\lib\\tools.jar;{home}\\lib\\dt.jar"}),
+    [](const testing::TestParamInfo<ArchiveCase>& info) { return info.param.name; });
+
+TEST(VmCatalogue, ArchitectureFileIsReadInsteadOfThePlainOne) {
     FixtureSdk sdk;
     sdk.jvmCfg = "-client KNOWN\n";
     Chooser chooser;
@@ -190,10 +333,10 @@ TEST(VmCatalogue, I386FileIsReadInsteadOfThePlainOne) {
     EXPECT_EQ(pairsOf(again), "(client,client)");
 }
 
-TEST(VmCatalogue, PlainFileWhenThereIsNoI386One) {
+TEST(VmCatalogue, PlainFileWhenThereIsNoArchitectureOne) {
     FixtureSdk sdk;
     sdk.jvmCfg = "-server KNOWN\n";
-    sdk.i386Cfg = false;
+    sdk.archCfg = false;
     Chooser chooser;
     loadAndChoose(chooser, sdk, "server");
     EXPECT_EQ(pairsOf(chooser.config), "(server,server)");
@@ -203,7 +346,7 @@ TEST(VmCatalogue, WithoutJvmCfgWarnsAndFindsNoVm) {
     Chooser chooser;
     chooser.installation = makeInstallation();
     std::string home = chooser.installation.jdk;
-    DeleteFileA((home + "\\jre\\lib\\i386\\jvm.cfg").c_str());
+    DeleteFileA((home + archJvmCfg()).c_str());
     applyDirective(chooser.config, SetJavaHome, home.c_str());
     char* argv[] = {const_cast<char*>("tavi.exe")};
     std::string err = captureStandardError(chooser.installation.root + "\\err.txt", [&] {
