@@ -29,7 +29,11 @@ const char* const messageTable[messageCount] = {
     "Unable to redirect console output",
 };
 
+void (*fatalErrorDecided)() = nullptr;
+
 void reportMessage(MessageId id, const char* arg, bool exitAfter) {
+    if (exitAfter && fatalErrorDecided)
+        fatalErrorDecided();
     const char* format = messageTable[id];
     const char* argument = arg ? arg : "";
     if (noMessageBox) {

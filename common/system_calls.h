@@ -1,8 +1,8 @@
 // The Windows calls whose failure a launcher must survive: flushing and
 // replacing a file, the registry, loading libraries, starting processes,
-// the DDE thread and its windows. They go through this table so that a test
-// build of the launchers can make a chosen call fail, or stop the process at
-// it; the programs themselves never change it.
+// the DDE thread, its windows and the events the threads meet at. They go through this table so
+// that a test build of the launchers can make a chosen call fail, or stop the process at it; the
+// programs themselves never change it.
 #pragma once
 
 #include "win.h"
@@ -36,6 +36,8 @@ struct SystemCalls {
     HANDLE(WINAPI* createThread)
     (SECURITY_ATTRIBUTES* security, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, void* parameter,
      DWORD flags, DWORD* threadId);
+    HANDLE(WINAPI* createEvent)
+    (SECURITY_ATTRIBUTES* security, BOOL manualReset, BOOL initialState, const char* name);
 };
 
 extern SystemCalls systemCalls;

@@ -65,11 +65,16 @@ HANDLE WINAPI systemCreateThread(SECURITY_ATTRIBUTES* security, SIZE_T stackSize
     return CreateThread(security, stackSize, start, parameter, flags, threadId);
 }
 
+HANDLE WINAPI systemCreateEvent(SECURITY_ATTRIBUTES* security, BOOL manualReset, BOOL initialState,
+                                const char* name) {
+    return CreateEventA(security, manualReset, initialState, name);
+}
+
 } // namespace
 
 SystemCalls systemCalls = {
     systemCommit,         systemMoveFileEx,    systemRegOpenKeyEx, systemRegQueryValueEx,
     systemRegCreateKeyEx, systemRegSetValueEx, systemRegOpenKey,   systemRegCreateKey,
     systemLoadLibraryEx,  systemCreateProcess, systemExecv,        systemRegisterClassEx,
-    systemCreateWindowEx, systemCreateThread,
+    systemCreateWindowEx, systemCreateThread,  systemCreateEvent,
 };

@@ -12,7 +12,7 @@
 //                remove, commit, moveFileEx, regOpenKeyEx, regQueryValueEx,
 //                regCreateKeyEx, regSetValueEx, regOpenKey, regCreateKey,
 //                loadLibraryEx, createProcess, execv, registerClassEx,
-//                createWindowEx, createThread, alloc)
+//                createWindowEx, createThread, createEvent, alloc)
 //              | "write": every call that changes a file (an open for
 //                writing, a write, the close of a file opened for writing,
 //                commit, moveFileEx, remove)
@@ -62,6 +62,7 @@ enum Call {
     RegisterClassEx_,
     CreateWindowEx_,
     CreateThread_,
+    CreateEvent_,
     Alloc,
     callCount
 };
@@ -71,7 +72,7 @@ const char* const callNames[callCount] = {
     "remove",         "commit",        "moveFileEx",      "regOpenKeyEx",   "regQueryValueEx",
     "regCreateKeyEx", "regSetValueEx", "regOpenKey",      "regCreateKey",   "loadLibraryEx",
     "createProcess",  "execv",         "registerClassEx", "createWindowEx", "createThread",
-    "alloc",
+    "createEvent",    "alloc",
 };
 
 volatile LONG counts[callCount];
@@ -267,6 +268,12 @@ HANDLE WINAPI faultCreateThread(SECURITY_ATTRIBUTES* security, SIZE_T stackSize,
         return failWith<HANDLE>(error, ERROR_NOT_ENOUGH_MEMORY, nullptr);
     return realSystem.createThread(security, stackSize, start, parameter, flags, threadId);
 }
+HANDLE WINAPI faultCreateEvent(SECURITY_ATTRIBUTES* security, BOOL manualReset, BOOL initialState,
+                               const char* name) {
+    if (long error = decide(CreateEvent_, false))
+        return failWith<HANDLE>(error, ERROR_NOT_ENOUGH_MEMORY, nullptr);
+    return realSystem.createEvent(security, manualReset, initialState, name);
+}
 void* faultAllocator(void* block, size_t size) {
     if (decide(Alloc, false))
         return nullptr;
@@ -309,7 +316,7 @@ struct FaultInjection {
                                   faultRegQueryValueEx, faultRegCreateKeyEx, faultRegSetValueEx,
                                   faultRegOpenKey,      faultRegCreateKey,   faultLoadLibraryEx,
                                   faultCreateProcess,   faultExecv,          faultRegisterClassEx,
-                                  faultCreateWindowEx,  faultCreateThread};
+                                  faultCreateWindowEx,  faultCreateThread,   faultCreateEvent};
         memoryAllocator = faultAllocator;
     }
 } faultInjection;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -230,6 +232,64 @@ INSTANTIATE_TEST_SUITE_P(Calls, DdeThreadFault,
                              return name.substr(0, name.find(':')) + "_" +
                                     name.substr(name.find(':') + 1);
                          });
+
+// Without one of the events the two threads meet at, a hand-off is never
+// lost: the file reaches the running IDE's runCommand, or the new launcher
+// keeps it for its own IDE; never both, never neither. The events are made
+// in this order: main returned, search done (launcher start), no VM,
+// thread started (DDE thread start).
+struct EventFaultCase {
+    const char* name;
+    const char* fault;
+    bool inTheRunningIde; // else in the launcher that hands off
+};
+
+class EventFault : public testing::TestWithParam<EventFaultCase> {};
+
+TEST_P(EventFault, HandOffLosesNoFile) {
+    const EventFaultCase& c = GetParam();
+    Desktop desktop = makeDesktop();
+    useFaultBuild(desktop, c.inTheRunningIde ? "taviw.exe" : "tavi.exe");
+    std::unique_ptr<RunningIde> ide;
+    {
+        const char* fault = c.inTheRunningIde ? c.fault : nullptr;
+        EnvironmentGuard faultOfTheIde(
+            std::vector<std::pair<const char*, const char*>>{{"TAVI_FAULT", fault}});
+        ide = std::make_unique<RunningIde>(desktop);
+    }
+    ASSERT_TRUE(ide->ready());
+    Outcome second =
+        runToEnd(faultRun(desktop, "tavi.exe", {"a.java"}, c.inTheRunningIde ? "" : c.fault));
+    EXPECT_EQ(second.result.exitCode, 0u) << second.result.out << second.result.err;
+    EXPECT_FALSE(second.result.timedOut);
+    waitForRecord(
+        desktop,
+        [&](const std::vector<VmEvent>& events) {
+            return !commandsRun(events, ide->pid()).empty() || createdVm(events, second.pid);
+        },
+        10000);
+    Sleep(500);
+    RunResult ended = ide->stop();
+    EXPECT_EQ(ended.exitCode, 0u);
+    std::vector<VmEvent> events = desktop.record();
+    std::vector<std::string> handedOver = commandsRun(events, ide->pid());
+    std::vector<std::string> ownArguments = vmMainArguments(eventsOf(events, second.pid));
+    bool reachedTheIde =
+        handedOver == std::vector<std::string>{openCommand(desktop.start + "\\a.java")};
+    bool keptForItsOwn = ownArguments == std::vector<std::string>{"a.java"};
+    EXPECT_TRUE(reachedTheIde != keptForItsOwn)
+        << "handed over: " << handedOver.size() << ", own launch: " << ownArguments.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, EventFault,
+    testing::Values(EventFaultCase{"ide_without_main_returned", "createEvent:1", true},
+                    EventFaultCase{"ide_without_search_done", "createEvent:2", true},
+                    EventFaultCase{"ide_without_no_vm", "createEvent:3", true},
+                    EventFaultCase{"ide_without_thread_started", "createEvent:4", true},
+                    EventFaultCase{"launcher_without_search_done", "createEvent:2", false},
+                    EventFaultCase{"launcher_without_no_vm", "createEvent:3", false}),
+    [](const testing::TestParamInfo<EventFaultCase>& info) { return info.param.name; });
 
 // The Java home comes from the IDE's tavi.conf and is written into kaln.conf
 // and tavi.conf. When a step of that fails, neither file changes, the

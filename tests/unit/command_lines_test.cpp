@@ -127,6 +127,42 @@ TEST(DdeCommand, OpenCommandOfAFullPath) {
     EXPECT_EQ(block.size(), strlen(path) + 16);
 }
 
+// Which launches hand their files over: only names a Windows file can have,
+// and only file arguments count (options and emptied launcher options are
+// never sent).
+struct HandOverCase {
+    const char* name;
+    std::vector<std::string> args; // after the executable
+    bool handsOver;
+};
+
+class HandOverNames : public testing::TestWithParam<HandOverCase> {};
+
+TEST_P(HandOverNames, OnlyNamesWithoutQuotesOrControlCharacters) {
+    std::vector<std::string> args = GetParam().args;
+    args.insert(args.begin(), R"(C:\IDE\bin\tavi.exe)");
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(&arg[0]);
+    EXPECT_EQ(canHandOverAll(int(argv.size()), argv.data()), GetParam().handsOver);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HandOverNames,
+    testing::Values(HandOverCase{"plain_names", {"a.java", R"(C:\My Dir\b.java)"}, true},
+                    HandOverCase{
+                        "blank_bytes_above_127_and_del", {"\xe9t\xe9 1.java", "d\x7f.java"}, true},
+                    HandOverCase{"no_arguments", {}, true},
+                    HandOverCase{"quote", {"a.java", "x\") Exec(\"calc"}, false},
+                    HandOverCase{"lone_quote_at_the_end", {"b.java\""}, false},
+                    HandOverCase{"line_feed", {"a\nb.java"}, false},
+                    HandOverCase{"first_control_character", {"\x01.java"}, false},
+                    HandOverCase{"last_control_character", {"b\x1f.java"}, false},
+                    // Options are passed on as they are, never handed over.
+                    HandOverCase{"quoted_option", {"-J-Dx=\"1\"", "a.java"}, true},
+                    HandOverCase{"emptied_launcher_option", {"", "a.java"}, true}),
+    [](const testing::TestParamInfo<HandOverCase>& info) { return info.param.name; });
+
 struct LauncherPathCase {
     const char* name;
     const char* exePath;
