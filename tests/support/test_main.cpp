@@ -22,6 +22,7 @@ namespace {
 const DWORD watchdogGraceMs = 12000;
 
 volatile bool testRunning = false;
+volatile bool testsOver = false;
 bool registryChanged = false;
 std::mutex currentTestGuard;
 std::string currentTest;
@@ -78,7 +79,7 @@ void failEarlyExit() {
 // that runs in this process) is reported with what it waited for and the
 // programs it left running, and its process ends.
 DWORD WINAPI watchdog(void*) {
-    for (;; Sleep(250)) {
+    for (; !testsOver; Sleep(250)) {
         if (!testRunning || testElapsedMs() < testBudgetMs() + watchdogGraceMs)
             continue;
         std::string name;
@@ -99,11 +100,13 @@ DWORD WINAPI watchdog(void*) {
         fflush(stderr);
         _exit(1);
     }
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    HANDLE watchdogThread = nullptr;
     testing::InitGoogleTest(&argc, argv);
     // A death test's child is meant to end early; its parent judges it.
     if (GTEST_FLAG_GET(internal_run_death_test).empty()) {
@@ -114,8 +117,14 @@ int main(int argc, char** argv) {
 #endif
         testing::UnitTest::GetInstance()->listeners().Append(new EndOfTestGuards(watchRegistry));
         atexit(failEarlyExit);
-        CloseHandle(CreateThread(nullptr, 0, watchdog, nullptr, 0, nullptr));
+        watchdogThread = CreateThread(nullptr, 0, watchdog, nullptr, 0, nullptr);
     }
     int result = RUN_ALL_TESTS();
+    // No thread of the bench is left to the process's end.
+    testsOver = true;
+    if (watchdogThread) {
+        WaitForSingleObject(watchdogThread, 2000);
+        CloseHandle(watchdogThread);
+    }
     return registryChanged ? 1 : result;
 }
