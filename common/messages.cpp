@@ -27,6 +27,8 @@ const char* const messageTable[messageCount] = {
     "Unrecognized entry in jvm.cfg: %s",
     "-redirect operand missing, file name expected",
     "Unable to redirect console output",
+    "An argument cannot be passed on as it was given: this system's code page has no form for "
+    "some of its characters (shown as ?).\nArgument: %s",
 };
 
 void (*fatalErrorDecided)() = nullptr;

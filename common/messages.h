@@ -20,6 +20,7 @@ enum MessageId {
     msgJvmCfgEntry = 14,
     msgRedirectOperand = 15,
     msgRedirectFailed = 16,
+    msgInexactArgument = 17,
     messageCount
 };
 

@@ -24,6 +24,10 @@ struct SystemCalls {
     LONG(WINAPI* regOpenKey)(HKEY root, const char* path, HKEY* key);
     LONG(WINAPI* regCreateKey)(HKEY root, const char* path, HKEY* key);
     HMODULE(WINAPI* loadLibraryEx)(const char* path, HANDLE file, DWORD flags);
+    // Found at run time: Windows 7 and Vista have them only with update
+    // KB2533623. Where absent they fail with ERROR_PROC_NOT_FOUND.
+    DLL_DIRECTORY_COOKIE(WINAPI* addDllDirectory)(const wchar_t* directory);
+    BOOL(WINAPI* removeDllDirectory)(DLL_DIRECTORY_COOKIE cookie);
     BOOL(WINAPI* createProcess)
     (const char* application, char* commandLine, SECURITY_ATTRIBUTES* process,
      SECURITY_ATTRIBUTES* thread, BOOL inherit, DWORD flags, void* environment,

@@ -22,12 +22,13 @@ void appendOption(LaunchConfig& config, const char* a, const char* b = nullptr,
 }
 
 // The user browsed for a Java home, which is stored by now: a new run of the
-// launcher starts with it. Entry 0 goes in double quotes, every other saved
+// launcher starts with it, in this process's current directory, told where
+// the user started. Entry 0 goes in double quotes, every other saved
 // argument is quoted so that it arrives as it was received.
-void restartAfterBrowse() {
+void restartAfterBrowse(const LauncherState& state) {
     char* exePath = savedArgs[0];
     savedArgs[0] = concatStrings("\"", exePath, "\"");
-    char** args = quotedArguments(savedArgs);
+    char** args = restartArguments(savedArgs, state.startingDir);
     restartLauncher(exePath, args);
     freeArgumentVector(args);
     free(exePath);
@@ -74,7 +75,7 @@ void runLaunchSequence(LauncherState& state, int argc, char** argv) {
     if (!readConfiguration(config, configPath, argc, argv, state.startingDir))
         fatalError(msgConfigOpen, configPath);
     if (browsedForJava)
-        restartAfterBrowse();
+        restartAfterBrowse(state);
     appendStartupProperties(config, configPath, state.startingDir);
 
     bool goOn = config.noShellIntegration || integrateWithShell(state, config, argc, argv);

@@ -328,9 +328,9 @@ TEST_P(RewriteFault, LeavesTheFilesAsTheyWere) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, RewriteFault,
     testing::Values(
-        // On a read-only medium the work file cannot be created (the fourth
-        // open: kaln.conf, tavi.conf, kaln.conf again, then the work file).
-        RewriteFaultCase{"read_only_medium", "open:4:30", false, true},
+        // On a read-only medium the work file cannot be created; no other
+        // name is tried for it.
+        RewriteFaultCase{"read_only_medium", "createNew:1:30", false, true},
         RewriteFaultCase{"work_file_write_fails", "write:2", true, true},
         RewriteFaultCase{"work_file_flush_fails", "commit:1", true, true},
         RewriteFaultCase{"work_file_close_fails", "close:4", true, true},
@@ -433,5 +433,47 @@ TEST(DdePartnerFault, PartnerDyingInTheHandOff) {
     EXPECT_FALSE(outcome.result.timedOut);
     EXPECT_EQ(peer->finish(5000).exitCode, 9u);
 }
+
+// A kernel without AddDllDirectory (Windows 7 and Vista without their
+// update): the VM is loaded with the older, altered search. Its C run time
+// still comes from jre\bin, not from a decoy on PATH, and a library the VM
+// loads by bare name is still not taken from the current directory.
+class WithoutAddDllDirectory : public testing::TestWithParam<const char*> {};
+
+TEST_P(WithoutAddDllDirectory, VmFindsItsRunTimeAndTheCurrentDirectoryStaysOut) {
+    const std::string program = GetParam();
+    FixtureSdk sdk;
+    sdk.dependentVm = true;
+    sdk.settings = "load-library=tavi_planted.dll\r\n";
+    Desktop desktop = makeDesktop("", sdk);
+    if (program == "kaln.exe") {
+        installLauncher(desktop.installation, program);
+        writeFile(desktop.installation.bin + "\\kaln.conf", baseConf(desktop));
+    }
+    useFaultBuild(desktop, program);
+    std::string decoy = standinDirectory() + "\\decoy\\standin_runtime.dll";
+    std::string decoys = desktop.installation.root + "\\decoys";
+    ASSERT_TRUE(copyFile(decoy, decoys + "\\standin_runtime.dll"));
+    ASSERT_TRUE(copyFile(decoy, desktop.start + "\\tavi_planted.dll"));
+    std::vector<std::string> args;
+    if (program != "kaln.exe")
+        args = {"-nomsgbox", "-multi", "-startingcwd:{start}"};
+    ProgramRun run = faultRun(desktop, program, args, "addDllDirectory:1");
+    run.setEnv = {{"PATH", decoys + ";" + fixedPath}, {"TAVI_FAULT", "addDllDirectory:1"}};
+    Outcome outcome = runToEnd(run);
+    ASSERT_EQ(outcome.result.exitCode, 0u) << outcome.result.out << outcome.result.err;
+    std::vector<VmEvent> own = eventsOf(desktop.record(), outcome.pid);
+    const VmEvent* runtime = firstEvent(own, "runtime");
+    ASSERT_TRUE(runtime);
+    EXPECT_EQ(runtime->fields, std::vector<std::string>{"jre-bin"});
+    const VmEvent* load = firstEvent(own, "loadLibrary");
+    ASSERT_TRUE(load);
+    EXPECT_EQ(load->fields, (std::vector<std::string>{"tavi_planted.dll", "not found"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Launchers, WithoutAddDllDirectory, testing::Values("tavi.exe", "kaln.exe"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(0, strlen(info.param) - 4);
+                         });
 
 } // namespace
