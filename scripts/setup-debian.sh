@@ -2,13 +2,13 @@
 # Installs what the project needs on a fresh Debian 12 machine: the i686 and
 # x86-64 mingw-w64 cross compilers (posix threads), Wine with its 32-bit and
 # 64-bit parts, CMake, GoogleTest's sources, a host compiler, a JDK for its
-# JNI header (jni.h), the locales whose ANSI code pages the tests use, and
-# Xvfb for the screenshots of the user guide.
+# JNI header (jni.h), the locales whose ANSI code pages the tests use, Xvfb
+# for the screenshots of the user guide, and Python for the guide's check.
 set -eu
 packages="g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 \
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
   wine wine32:i386 wine64 cmake make googletest g++ util-linux openjdk-17-jdk-headless \
-  locales xvfb"
+  locales xvfb python3"
 # Wine takes a program's ANSI code page from the Unix locale it starts in:
 # 1253, 1251 and 932 for these.
 locales="el_GR.UTF-8 ru_RU.UTF-8 ja_JP.UTF-8"
