@@ -1,9 +1,10 @@
 #include "event.h"
 
+#include "system_calls.h"
 #include "win.h"
 
 void* createManualResetEvent() {
-    return CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    return systemCalls.createEvent(nullptr, TRUE, FALSE, nullptr);
 }
 
 void signalEvent(void* event) {

@@ -10,6 +10,7 @@
 
 struct FileCalls {
     FILE* (*open)(const char* path, const char* mode);
+    FILE* (*createNew)(const char* path, const char* mode); // createNewFile
     size_t (*read)(void* buffer, size_t size, size_t count, FILE* file);
     int (*readChar)(FILE* file);
     size_t (*write)(const void* bytes, size_t size, size_t count, FILE* file);

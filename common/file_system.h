@@ -23,6 +23,13 @@ bool isDiskFile(FILE* stream);
 // Forces what was written through the stream onto the disk.
 bool flushToDisk(FILE* stream);
 
+// A file created for writing (mode "w" or "wb") where nothing had that name:
+// whatever is there, a file, a link or a dangling link, is refused and never
+// opened, so nothing is written through a link. None otherwise, with errno
+// EEXIST when the name was taken.
+FILE* createNewFile(const char* path, const char* mode);
+
 // Replaces target by source in one step of the file system; source is gone
-// afterwards. A read-only target is not replaced.
+// afterwards. A link at target is replaced itself, its target left alone. A
+// read-only target is not replaced.
 bool replaceFile(const char* source, const char* target);

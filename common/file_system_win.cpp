@@ -5,6 +5,9 @@
 #include "text.h"
 #include "win.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <io.h>
 
 bool pathExists(const char* path) {
@@ -31,6 +34,29 @@ bool isDiskFile(FILE* stream) {
 
 bool flushToDisk(FILE* stream) {
     return fflush(stream) == 0 && systemCalls.commit(_fileno(stream)) == 0;
+}
+
+// Without FILE_FLAG_OPEN_REPARSE_POINT Windows follows a dangling symbolic
+// link and creates its target. Wine shows a Unix link as a plain file, which
+// CREATE_NEW refuses all the same, dangling or not.
+FILE* createNewFile(const char* path, const char* mode) {
+    ScopedHandle file(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.valid()) {
+        DWORD error = GetLastError();
+        errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
+        return nullptr;
+    }
+    int translation = strchr(mode, 'b') ? _O_BINARY : _O_TEXT;
+    int descriptor =
+        _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_WRONLY | translation);
+    if (descriptor == -1)
+        return nullptr;
+    file.release();
+    FILE* stream = _fdopen(descriptor, mode);
+    if (!stream)
+        _close(descriptor);
+    return stream;
 }
 
 bool replaceFile(const char* source, const char* target) {

@@ -4,6 +4,7 @@
 #include "file_system.h"
 #include "text.h"
 #include "text_buffer.h"
+#include "unique_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -97,20 +98,20 @@ class WorkFile {
 
 // The first SetJavaHome line, active or commented out, becomes the new one;
 // later active ones go, later commented ones stay. A file without one gets
-// the line at its end. The work file replaces the file only when complete,
-// in one step; on failure the file is unchanged and the work file stays.
+// the line at its end. The work file, "<path>_bak" or the next free name, is
+// new: a link planted at the name is never written through. It replaces the
+// file only when complete, in one step; on failure the file is unchanged and
+// the work file stays.
 bool rewriteJavaHome(const char* javaHome, const char* path) {
-    char* workPath = concatStrings(path, "_bak");
     FILE* input = fileCalls.open(path, "rb");
-    FILE* output = fileCalls.open(workPath, "wb");
-    if (!output || !input) {
-        if (input)
-            fileCalls.close(input);
-        if (output) {
-            fileCalls.close(output);
-            fileCalls.remove(workPath);
-        }
-        free(workPath);
+    if (!input)
+        return false;
+    char* stem = concatStrings(path, "_bak");
+    char* workPath = nullptr;
+    FILE* output = createUniqueFile(stem, "wb", &workPath);
+    free(stem);
+    if (!output) {
+        fileCalls.close(input);
         return false;
     }
 

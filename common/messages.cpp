@@ -27,9 +27,15 @@ const char* const messageTable[messageCount] = {
     "Unrecognized entry in jvm.cfg: %s",
     "-redirect operand missing, file name expected",
     "Unable to redirect console output",
+    "An argument cannot be passed on as it was given: this system's code page has no form for "
+    "some of its characters (shown as ?).\nArgument: %s",
 };
 
+void (*fatalErrorDecided)() = nullptr;
+
 void reportMessage(MessageId id, const char* arg, bool exitAfter) {
+    if (exitAfter && fatalErrorDecided)
+        fatalErrorDecided();
     const char* format = messageTable[id];
     const char* argument = arg ? arg : "";
     if (noMessageBox) {

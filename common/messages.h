@@ -20,6 +20,7 @@ enum MessageId {
     msgJvmCfgEntry = 14,
     msgRedirectOperand = 15,
     msgRedirectFailed = 16,
+    msgInexactArgument = 17,
     messageCount
 };
 
@@ -31,6 +32,10 @@ extern const char* const messageTable[messageCount];
 void reportMessage(MessageId id, const char* arg, bool exitAfter);
 
 [[noreturn]] void fatalError(MessageId id, const char* arg);
+
+// Called as soon as a message that ends the process is decided, before it is
+// shown (a box may wait long for the user); none by default.
+extern void (*fatalErrorDecided)();
 
 // Shows the help text and ends the process with exit code 0.
 [[noreturn]] void showHelp();

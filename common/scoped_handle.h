@@ -20,6 +20,12 @@ template <typename Traits> class Scoped {
         reset();
         return &handle_;
     }
+    // Hands the handle to another owner, which closes it.
+    Handle release() {
+        Handle h = handle_;
+        handle_ = Handle();
+        return h;
+    }
     void reset(Handle h = Handle()) {
         if (Traits::valid(handle_))
             Traits::close(handle_);

@@ -1,8 +1,8 @@
 // The Windows calls whose failure a launcher must survive: flushing and
 // replacing a file, the registry, loading libraries, starting processes,
-// the DDE thread and its windows. They go through this table so that a test
-// build of the launchers can make a chosen call fail, or stop the process at
-// it; the programs themselves never change it.
+// the DDE thread, its windows and the events the threads meet at. They go through this table so
+// that a test build of the launchers can make a chosen call fail, or stop the process at it; the
+// programs themselves never change it.
 #pragma once
 
 #include "win.h"
@@ -24,6 +24,10 @@ struct SystemCalls {
     LONG(WINAPI* regOpenKey)(HKEY root, const char* path, HKEY* key);
     LONG(WINAPI* regCreateKey)(HKEY root, const char* path, HKEY* key);
     HMODULE(WINAPI* loadLibraryEx)(const char* path, HANDLE file, DWORD flags);
+    // Found at run time: Windows 7 and Vista have them only with update
+    // KB2533623. Where absent they fail with ERROR_PROC_NOT_FOUND.
+    DLL_DIRECTORY_COOKIE(WINAPI* addDllDirectory)(const wchar_t* directory);
+    BOOL(WINAPI* removeDllDirectory)(DLL_DIRECTORY_COOKIE cookie);
     BOOL(WINAPI* createProcess)
     (const char* application, char* commandLine, SECURITY_ATTRIBUTES* process,
      SECURITY_ATTRIBUTES* thread, BOOL inherit, DWORD flags, void* environment,
@@ -36,6 +40,8 @@ struct SystemCalls {
     HANDLE(WINAPI* createThread)
     (SECURITY_ATTRIBUTES* security, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, void* parameter,
      DWORD flags, DWORD* threadId);
+    HANDLE(WINAPI* createEvent)
+    (SECURITY_ATTRIBUTES* security, BOOL manualReset, BOOL initialState, const char* name);
 };
 
 extern SystemCalls systemCalls;

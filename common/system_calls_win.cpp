@@ -40,6 +40,26 @@ LONG WINAPI systemRegCreateKey(HKEY root, const char* path, HKEY* key) {
 HMODULE WINAPI systemLoadLibraryEx(const char* path, HANDLE file, DWORD flags) {
     return LoadLibraryExA(path, file, flags);
 }
+
+// An import of these would keep the programs from starting at all, even for
+// -help, where the kernel lacks them.
+template <typename Function> Function kernelFunction(const char* name) {
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    FARPROC found = kernel ? GetProcAddress(kernel, name) : nullptr;
+    if (!found)
+        SetLastError(ERROR_PROC_NOT_FOUND);
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
+}
+DLL_DIRECTORY_COOKIE WINAPI systemAddDllDirectory(const wchar_t* directory) {
+    using Add = DLL_DIRECTORY_COOKIE(WINAPI*)(const wchar_t*);
+    Add add = kernelFunction<Add>("AddDllDirectory");
+    return add ? add(directory) : nullptr;
+}
+BOOL WINAPI systemRemoveDllDirectory(DLL_DIRECTORY_COOKIE cookie) {
+    using Remove = BOOL(WINAPI*)(DLL_DIRECTORY_COOKIE);
+    Remove remove = kernelFunction<Remove>("RemoveDllDirectory");
+    return remove ? remove(cookie) : FALSE;
+}
 BOOL WINAPI systemCreateProcess(const char* application, char* commandLine,
                                 SECURITY_ATTRIBUTES* process, SECURITY_ATTRIBUTES* thread,
                                 BOOL inherit, DWORD flags, void* environment, const char* directory,
@@ -65,11 +85,17 @@ HANDLE WINAPI systemCreateThread(SECURITY_ATTRIBUTES* security, SIZE_T stackSize
     return CreateThread(security, stackSize, start, parameter, flags, threadId);
 }
 
+HANDLE WINAPI systemCreateEvent(SECURITY_ATTRIBUTES* security, BOOL manualReset, BOOL initialState,
+                                const char* name) {
+    return CreateEventA(security, manualReset, initialState, name);
+}
+
 } // namespace
 
 SystemCalls systemCalls = {
-    systemCommit,         systemMoveFileEx,    systemRegOpenKeyEx, systemRegQueryValueEx,
-    systemRegCreateKeyEx, systemRegSetValueEx, systemRegOpenKey,   systemRegCreateKey,
-    systemLoadLibraryEx,  systemCreateProcess, systemExecv,        systemRegisterClassEx,
-    systemCreateWindowEx, systemCreateThread,
+    systemCommit,         systemMoveFileEx,      systemRegOpenKeyEx,       systemRegQueryValueEx,
+    systemRegCreateKeyEx, systemRegSetValueEx,   systemRegOpenKey,         systemRegCreateKey,
+    systemLoadLibraryEx,  systemAddDllDirectory, systemRemoveDllDirectory, systemCreateProcess,
+    systemExecv,          systemRegisterClassEx, systemCreateWindowEx,     systemCreateThread,
+    systemCreateEvent,
 };

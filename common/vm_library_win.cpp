@@ -1,6 +1,7 @@
 #include "jni_invocation.h"
 
 #include "architecture.h"
+#include "dll_search.h"
 #include "messages.h"
 #include "pe_header.h"
 #include "process_paths.h"
@@ -16,26 +17,42 @@ namespace {
 
 // The SDKs of J2SE 5.0 and later keep the C run time that jvm.dll imports in
 // jre\bin, the directory above jre\bin\<vm>\jvm.dll (bin above bin\<vm> in
-// JDK 9 and later), where a plain load of the full path never looks. That directory and the
-// library's own join the search for this one load only: a directory added with AddDllDirectory is
-// searched only by loads that ask for it, and it is removed at once. PATH
-// and the current directory are not searched. The search flags refuse a
-// relative path, so the path is made absolute first.
+// JDK 9 and later), where a plain load of the full path never looks. That
+// directory and the library's own join the search for this one load only: a
+// directory added with AddDllDirectory is searched only by loads that ask
+// for it, and it is removed at once. PATH and the current directory are not
+// searched. The search flags refuse a relative path, so the path is made
+// absolute first.
+HMODULE loadWithSearchFlags(const char* full, DLL_DIRECTORY_COOKIE runtime) {
+    HMODULE module = systemCalls.loadLibraryEx(
+        full, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    systemCalls.removeDllDirectory(runtime);
+    return module;
+}
+
+// Where AddDllDirectory is absent (and the search flags with it), the
+// altered search looks in the library's own directory first, and the DLL
+// directory, the run time's directory for this load, takes the current
+// directory's place. PATH is searched last.
+HMODULE loadWithAlteredSearch(const char* full, const char* runtimeDirectory) {
+    if (runtimeDirectory)
+        addDllSearchDirectory(runtimeDirectory);
+    HMODULE module = systemCalls.loadLibraryEx(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    excludeCurrentDirectoryFromDllSearch();
+    return module;
+}
+
 HMODULE openVmLibrary(const char* path) {
     char* full = fullPathName(path);
     if (!full)
         return nullptr;
     char* ownDirectory = removeFileSpec(full);
     char* runtimeDirectory = ownDirectory ? removeFileSpec(ownDirectory) : nullptr;
-    DLL_DIRECTORY_COOKIE cookie = nullptr;
     wchar_t* wide = runtimeDirectory ? wideText(runtimeDirectory) : nullptr;
-    if (wide)
-        cookie = AddDllDirectory(wide);
+    DLL_DIRECTORY_COOKIE cookie = wide ? systemCalls.addDllDirectory(wide) : nullptr;
     free(wide);
-    HMODULE module = systemCalls.loadLibraryEx(
-        full, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    if (cookie)
-        RemoveDllDirectory(cookie);
+    HMODULE module =
+        cookie ? loadWithSearchFlags(full, cookie) : loadWithAlteredSearch(full, runtimeDirectory);
     free(runtimeDirectory);
     free(ownDirectory);
     free(full);

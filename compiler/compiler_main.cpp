@@ -1,10 +1,14 @@
 #include "compiler.h"
 
+#include "dll_search.h"
 #include "environment.h"
+#include "exact_arguments.h"
 #include "file_calls.h"
+#include "file_system.h"
 #include "messages.h"
 #include "process_paths.h"
 #include "text.h"
+#include "unique_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,18 +19,26 @@ namespace {
 char emptyEntry[] = "";
 
 // Written on request only, for whoever needs to see what a build tool passed.
+// The lines go to a new file beside the log, which then replaces the log: a
+// link planted at the log's name is replaced, never written through.
 const char* const argumentLogPath = "c:\\kaln_parms.log";
+const char* const newArgumentLogStem = "c:\\kaln_parms.log.new";
 
 void logArguments(int argc, char** argv) {
     char* requested = environmentValue("DUMP_KALN_ARGS");
     if (!requested)
         return;
     free(requested);
-    FILE* log = fileCalls.open(argumentLogPath, "w+");
+    char* newPath = nullptr;
+    FILE* log = createUniqueFile(newArgumentLogStem, "w", &newPath);
     if (!log)
         return;
     writeArgumentLog(log, argc, argv);
-    fileCalls.close(log);
+    bool written = !fileCalls.failed(log);
+    written = fileCalls.close(log) == 0 && written;
+    if (!written || !replaceFile(newPath, argumentLogPath))
+        fileCalls.remove(newPath);
+    free(newPath);
 }
 
 // "-conf" and "-configure" name the configuration file, as typed: a relative
@@ -54,6 +66,9 @@ void writeArgumentLog(FILE* log, int argc, char** argv) {
 }
 
 int compilerMain(int argc, char** argv) {
+    excludeCurrentDirectoryFromDllSearch();
+    requireExactArguments();
+
     LauncherState state;
     findOwnExecutable(state);
     // The starting directory is always the current one: kaln has no

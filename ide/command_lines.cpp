@@ -36,14 +36,21 @@ char* quoteArgument(const char* argument) {
     return takeText(quoted);
 }
 
-char** quotedArguments(char** args) {
+char** restartArguments(char** args, const char* startingDir) {
     size_t count = 0;
     while (args[count])
         ++count;
-    char** quoted = static_cast<char**>(allocateMemory((count + 1) * sizeof(char*)));
-    for (size_t i = 0; i < count; ++i)
-        quoted[i] = i == 0 ? concatStrings(args[0]) : quoteArgument(args[i]);
-    quoted[count] = nullptr;
+    char** quoted = static_cast<char**>(allocateMemory((count + 2) * sizeof(char*)));
+    size_t next = 0;
+    quoted[next++] = concatStrings(args[0]);
+    if (!isNullOrEmpty(startingDir)) {
+        char* option = concatStrings("-startingcwd:", startingDir);
+        quoted[next++] = quoteArgument(option);
+        free(option);
+    }
+    for (size_t i = 1; i < count; ++i)
+        quoted[next++] = quoteArgument(args[i]);
+    quoted[next] = nullptr;
     return quoted;
 }
 
@@ -64,7 +71,11 @@ char* updateCommandLine(int argc, char** argv, const char* updateMainClass) {
         appendText(line, " ");
         free(quoted);
     }
-    appendText(line, "-update --SetMainClass=");
-    appendText(line, updateMainClass);
+    appendText(line, "-update ");
+    char* option = concatStrings("--SetMainClass=", updateMainClass);
+    char* quoted = quoteArgument(option);
+    appendText(line, quoted);
+    free(quoted);
+    free(option);
     return takeText(line);
 }

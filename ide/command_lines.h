@@ -7,11 +7,12 @@
 char* quoteArgument(const char* argument);
 
 // The vector for the restart: entry 0 (already in double quotes) as it is,
-// every other entry quoted. Ends with a null entry; freed with
-// freeArgumentVector.
-char** quotedArguments(char** args);
+// then "-startingcwd:<startingDir>" (none for none), so that the new process
+// resolves names where the user started, then every other entry; all quoted.
+// Ends with a null entry; freed with freeArgumentVector.
+char** restartArguments(char** args, const char* startingDir);
 void freeArgumentVector(char** args);
 
 // "\"<argv[0]>\" <argv[1]> ... -update --SetMainClass=<updateMainClass>",
-// every argument after the first quoted.
+// every argument after the first quoted, "--SetMainClass=" with its value.
 char* updateCommandLine(int argc, char** argv, const char* updateMainClass);

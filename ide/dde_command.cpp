@@ -24,3 +24,21 @@ bool takeCommand(const char* block, size_t size, char* buffer) {
     buffer[length] = '\0';
     return true;
 }
+
+bool isFileArgument(const char* arg) {
+    return arg[0] != '\0' && arg[0] != '-';
+}
+
+bool canHandOver(const char* fileArgument) {
+    for (const char* c = fileArgument; *c; ++c)
+        if (*c == '"' || static_cast<unsigned char>(*c) < 0x20)
+            return false;
+    return true;
+}
+
+bool canHandOverAll(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (isFileArgument(argv[i]) && !canHandOver(argv[i]))
+            return false;
+    return true;
+}

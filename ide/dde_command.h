@@ -20,3 +20,15 @@ size_t commandLength(const char* block, size_t size);
 // Copies the command into buffer (commandLimit bytes), terminated. False,
 // with nothing copied, when it has commandLimit characters or more.
 bool takeCommand(const char* block, size_t size, char* buffer);
+
+// An argument offered to a running IDE as a file: neither empty (an emptied
+// launcher option) nor an option.
+bool isFileArgument(const char* arg);
+
+// No Windows file name holds a double quote or a control character; in a
+// command such a name could close the quotes and add a command of its own.
+bool canHandOver(const char* fileArgument);
+
+// Whether every file argument of the vector (from entry 1) can be handed
+// over; when one cannot, the launch keeps all of them for its own IDE.
+bool canHandOverAll(int argc, char** argv);

@@ -2,6 +2,7 @@
 
 #include "dde_command.h"
 #include "event.h"
+#include "messages.h"
 #include "process_paths.h"
 #include "scoped_handle.h"
 #include "system_calls.h"
@@ -22,6 +23,10 @@ const char* const conversationClass = "TaviDDEServerWindow";
 const UINT searchMessage = WM_USER + 1;
 const UINT searchTimeoutMs = 3000;
 const UINT closingTimeoutMs = 3000;
+const UINT_PTR closingTimer = 0;
+// A client that does not take the answer to its initiate in this time is
+// given up, as the search gives up a window that does not answer.
+const UINT answerTimeoutMs = 3000;
 const WORD commandTaken = 0x8000; // DDEACK with fAck set
 const WORD commandRefused = 0x0000;
 
@@ -31,6 +36,25 @@ HWND handOffPartner = nullptr;
 ATOM searchApplication = 0;
 ATOM searchTopic = 0;
 JNIEnv* attachedEnv = nullptr;
+// After the hand-off: the terminate is posted and the timer runs.
+bool closing = false;
+// The partner's window was gone: the window closes once the broadcast is
+// over, not inside it, where later answers still arrive.
+bool closeAfterSearch = false;
+
+// The command blocks posted to the partner and not yet acknowledged: only
+// these are freed, whatever block an acknowledgement names.
+HGLOBAL* sentBlocks = nullptr;
+int sentCount = 0;
+
+// Open conversations with the client that opened each. Clients that never
+// terminate (or died) would otherwise use up the desktop's window quota.
+const int conversationLimit = 64;
+struct Conversation {
+    HWND window;
+    HWND client;
+};
+Conversation conversations[conversationLimit];
 
 // Signalled by the main thread when no VM will run in this process.
 HANDLE noVmEvent = nullptr;
@@ -50,14 +74,15 @@ bool matches(ATOM asked, ATOM ours) {
 // ---------------------------------------------------------------------------
 // The client side: the search and the hand-off.
 
-void postCommand(HWND window, const char* fullPath) {
+// False when the command could not be posted.
+bool postCommand(HWND window, const char* fullPath) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, openCommandSize(fullPath));
     if (!block)
-        return;
+        return false;
     char* text = static_cast<char*>(GlobalLock(block));
     if (!text) {
         GlobalFree(block);
-        return;
+        return false;
     }
     writeOpenCommand(text, fullPath);
     GlobalUnlock(block);
@@ -65,33 +90,59 @@ void postCommand(HWND window, const char* fullPath) {
     if (!PostMessageA(handOffPartner, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(window), packed)) {
         GlobalFree(block);
         FreeDDElParam(WM_DDE_EXECUTE, packed);
+        return false;
     }
+    if (sentBlocks)
+        sentBlocks[sentCount++] = block;
+    return true;
 }
 
 // One command per file argument, made absolute against the directory the
-// user started from. Options and emptied launcher options are not files.
-void handOff(HWND window, HWND partner) {
-    LauncherState& state = stateOf(window);
-    state.handedOff = true;
-    handOffPartner = partner;
+// user started from. True when the partner got them; false when not one
+// could be posted to it (its window is gone), so that another launcher or
+// the launch itself takes the files.
+bool postFiles(HWND window, LauncherState& state) {
+    free(sentBlocks);
+    sentBlocks = static_cast<HGLOBAL*>(calloc(size_t(state.argc), sizeof *sentBlocks));
+    sentCount = 0;
+    int posted = 0;
+    int failed = 0;
     changeDirectory(state.startingDir);
     for (int i = 1; i < state.argc; ++i) {
         const char* arg = state.argv[i];
-        if (arg[0] == '\0' || arg[0] == '-')
+        if (!isFileArgument(arg))
             continue;
         char* fullPath = fullPathName(arg);
         if (!fullPath)
             continue;
-        postCommand(window, fullPath);
+        if (postCommand(window, fullPath))
+            ++posted;
+        else
+            ++failed;
         SetForegroundWindow(handOffPartner);
         free(fullPath);
     }
     changeDirectory(state.exeDir);
+    return posted > 0 || failed == 0;
+}
+
+void handOff(HWND window, HWND partner) {
+    LauncherState& state = stateOf(window);
+    state.handedOff = true;
+    handOffPartner = partner;
+    if (!postFiles(window, state)) {
+        PostMessageA(partner, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window), 0);
+        state.handedOff = false;
+        handOffPartner = nullptr;
+        return;
+    }
     // The partner answers the terminate; the timer ends a partner that does not.
-    if (PostMessageA(handOffPartner, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window), 0))
-        SetTimer(window, 0, closingTimeoutMs, nullptr);
-    else
-        DestroyWindow(window);
+    if (PostMessageA(handOffPartner, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window), 0)) {
+        closing = true;
+        SetTimer(window, closingTimer, closingTimeoutMs, nullptr);
+    } else {
+        closeAfterSearch = true;
+    }
 }
 
 // The first running launcher that answers gets the files; later ones are
@@ -108,13 +159,23 @@ void acknowledgeInitiate(HWND window, HWND server, LPARAM lParam) {
     GlobalDeleteAtom(topic);
 }
 
-// The command's block comes back with its acknowledgement.
-void acknowledgeCommand(LPARAM lParam) {
+// The command's block comes back with its acknowledgement. A sent
+// acknowledgement carries a value of the sender's choosing, and a block not
+// ours is no business of ours: neither is freed.
+void acknowledgeCommand(HWND from, LPARAM lParam) {
+    if (!closing || from != handOffPartner || InSendMessage())
+        return;
     UINT_PTR status = 0;
     UINT_PTR block = 0;
     if (!UnpackDDElParam(WM_DDE_ACK, lParam, &status, &block))
         return;
-    GlobalFree(reinterpret_cast<HGLOBAL>(block));
+    for (int i = 0; i < sentCount; ++i) {
+        if (sentBlocks[i] == reinterpret_cast<HGLOBAL>(block)) {
+            GlobalFree(sentBlocks[i]);
+            sentBlocks[i] = sentBlocks[--sentCount];
+            break;
+        }
+    }
     FreeDDElParam(WM_DDE_ACK, lParam);
 }
 
@@ -131,23 +192,51 @@ void search(HWND window) {
     searchInProgress = false;
     GlobalDeleteAtom(searchApplication);
     GlobalDeleteAtom(searchTopic);
-    if (!stateOf(window).handedOff)
+    if (closeAfterSearch)
+        DestroyWindow(window);
+    else if (!stateOf(window).handedOff)
         signalEvent(stateOf(window).searchDone);
 }
 
 // ---------------------------------------------------------------------------
 // The service side.
 
-// A launcher that has handed off, or that will run no VM, would hold another
-// launcher's commands for ever: it accepts no conversation.
+// A free place for a conversation. Conversations whose client window has
+// gone are closed first: no terminate can come for them.
+Conversation* freeConversation() {
+    for (Conversation& conversation : conversations)
+        if (conversation.window && !IsWindow(conversation.client))
+            DestroyWindow(conversation.window);
+    for (Conversation& conversation : conversations)
+        if (!conversation.window)
+            return &conversation;
+    return nullptr;
+}
+
+void forgetConversation(HWND window) {
+    for (Conversation& conversation : conversations)
+        if (conversation.window == window)
+            conversation = Conversation{nullptr, nullptr};
+}
+
+// Commands are held until main has returned. A launcher that has handed off,
+// that will run no VM, or that cannot tell when main returns, would hold
+// another launcher's commands for ever: it accepts no conversation.
+bool serves(const LauncherState& state) {
+    return !state.handedOff && !refusing && state.mainReturned;
+}
+
 void acceptInitiate(HWND window, HWND client, LPARAM lParam) {
     LauncherState& state = stateOf(window);
-    if (searchInProgress || client == window || state.handedOff || refusing)
+    if (searchInProgress || client == window || !serves(state))
         return;
     ATOM application = GlobalAddAtomA(applicationName);
     ATOM topic = GlobalAddAtomA(topicName);
+    Conversation* place = nullptr;
     HWND conversation = nullptr;
     if (matches(LOWORD(lParam), application) && matches(HIWORD(lParam), topic))
+        place = freeConversation();
+    if (place)
         conversation = CreateWindowExA(0, conversationClass, nullptr, WS_CHILD, 0, 0, 0, 0, window,
                                        nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!conversation) {
@@ -155,10 +244,16 @@ void acceptInitiate(HWND window, HWND client, LPARAM lParam) {
         GlobalDeleteAtom(topic);
         return;
     }
+    *place = Conversation{conversation, client};
     SetWindowLongPtrA(conversation, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
-    // The atoms pass to the client with the acknowledgement.
-    SendMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(conversation),
-                 MAKELPARAM(application, topic));
+    // The atoms pass to the client with the acknowledgement. A client that
+    // does not take it in time cannot use the conversation; the atoms stay
+    // with the answer, which it may still take.
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(conversation),
+                             MAKELPARAM(application, topic), SMTO_ABORTIFHUNG, answerTimeoutMs,
+                             &ignored))
+        DestroyWindow(conversation);
 }
 
 // The IDE's shell integration takes the command; the bytes go as they are,
@@ -179,12 +274,21 @@ void callRunCommand(JNIEnv* env, const char* command) {
     env->DeleteLocalRef(shell);
 }
 
-// Waits until main has returned, then passes the command to the IDE on this
-// thread, attached to the VM once and for good. False when no VM will come.
-bool runJavaCommand(LauncherState& state, const char* command) {
+// Whether main has returned; false when no VM will come. Without the event
+// that says so, main's own event is waited for alone.
+bool waitForMain(const LauncherState& state) {
+    if (!noVmEvent)
+        return WaitForSingleObject(state.mainReturned, INFINITE) == WAIT_OBJECT_0;
     HANDLE events[2] = {state.mainReturned, noVmEvent};
-    if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0)
-        return !refusing;
+    return WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0;
+}
+
+// Waits until main has returned, then passes the command to the IDE on this
+// thread, attached to the VM once and for good. False when the command
+// cannot run because no VM will come.
+bool runJavaCommand(LauncherState& state, const char* command) {
+    if (!waitForMain(state))
+        return false;
     if (!attachedEnv) {
         void* env = nullptr;
         if (state.javaVm->AttachCurrentThread(&env, nullptr) != 0)
@@ -238,11 +342,16 @@ LRESULT CALLBACK conversationWindowProc(HWND window, UINT message, WPARAM wParam
                      reinterpret_cast<WPARAM>(window), 0);
         DestroyWindow(window);
         return 0;
+    case WM_DESTROY:
+        forgetConversation(window);
+        return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }
 }
 
+// A terminate, a timer or an acknowledgement means something only in the
+// hand-off it belongs to: anything else is a stray message, however it came.
 LRESULT CALLBACK instanceWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case searchMessage:
@@ -252,17 +361,18 @@ LRESULT CALLBACK instanceWindowProc(HWND window, UINT message, WPARAM wParam, LP
         if (searchInProgress)
             acknowledgeInitiate(window, reinterpret_cast<HWND>(wParam), lParam);
         else
-            acknowledgeCommand(lParam);
+            acknowledgeCommand(reinterpret_cast<HWND>(wParam), lParam);
         return 0;
     case WM_DDE_INITIATE:
         acceptInitiate(window, reinterpret_cast<HWND>(wParam), lParam);
         return 0;
     case WM_DDE_TERMINATE:
-        if (reinterpret_cast<HWND>(wParam) == handOffPartner)
+        if (closing && reinterpret_cast<HWND>(wParam) == handOffPartner)
             DestroyWindow(window);
         return 0;
     case WM_TIMER:
-        DestroyWindow(window);
+        if (closing && wParam == closingTimer)
+            DestroyWindow(window);
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -304,8 +414,12 @@ DWORD WINAPI ddeThreadMain(void* parameter) {
     }
     if (state.lookForInstance)
         SendMessageA(window, searchMessage, 0, 0);
+    // A message the system cannot deliver (a command block too large to
+    // carry) fails one GetMessage; the service goes on with the next.
     MSG message = {};
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    for (BOOL got; (got = GetMessageA(&message, nullptr, 0, 0)) != 0;) {
+        if (got < 0)
+            continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
@@ -325,8 +439,13 @@ void waitForDdeThreadStart() {
 } // namespace
 
 void startDdeThread(LauncherState& state) {
+    fatalErrorDecided = refuseHandOffs;
     noVmEvent = createManualResetEvent();
     startedEvent = createManualResetEvent();
+    // Without the event that ends the wait for the search, the launch keeps
+    // its files rather than race the hand-off.
+    if (!state.searchDone)
+        state.lookForInstance = false;
     ScopedHandle thread(systemCalls.createThread(nullptr, 0, ddeThreadMain, &state, 0, nullptr));
     // Without the thread there is no search to wait for.
     if (!thread.valid())

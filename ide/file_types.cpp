@@ -30,3 +30,10 @@ char* fileTypeOpenCommand(const char* exePath) {
     free(launcher);
     return command;
 }
+
+bool openCommandMayExpand(const char* exePath) {
+    char* launcher = windowedLauncherPath(exePath);
+    bool mayExpand = !strchr(launcher, '%');
+    free(launcher);
+    return mayExpand;
+}

@@ -17,6 +17,11 @@ char* windowedLauncherPath(const char* exePath);
 // "\"<windowed launcher>\" \"%1\"".
 char* fileTypeOpenCommand(const char* exePath);
 
+// Whether the open command may be stored for the shell to expand
+// (REG_EXPAND_SZ): not when the launcher's path holds a '%', which would name
+// a variable, and so another program.
+bool openCommandMayExpand(const char* exePath);
+
 // Whether the probe key Tavrin.javaFile exists below HKEY_CLASSES_ROOT.
 bool fileTypeKeyDefined();
 

@@ -10,12 +10,12 @@
 namespace {
 
 // The shell expands REG_EXPAND_SZ values; the length counts the terminator.
-void writeOpenCommand(HKEY root, const char* path, const char* command) {
+void writeOpenCommand(HKEY root, const char* path, const char* command, DWORD type) {
     ScopedKey key;
     if (systemCalls.regCreateKey(root, path, key.receive()) != ERROR_SUCCESS)
         return;
-    systemCalls.regSetValueEx(key.get(), nullptr, 0, REG_EXPAND_SZ,
-                              reinterpret_cast<const BYTE*>(command), DWORD(strlen(command) + 1));
+    systemCalls.regSetValueEx(key.get(), nullptr, 0, type, reinterpret_cast<const BYTE*>(command),
+                              DWORD(strlen(command) + 1));
 }
 
 } // namespace
@@ -28,9 +28,10 @@ bool fileTypeKeyDefined() {
 
 void registerFileTypes(const LauncherState& state) {
     char* command = fileTypeOpenCommand(state.exePath);
+    DWORD type = openCommandMayExpand(state.exePath) ? REG_EXPAND_SZ : REG_SZ;
     for (const char* path : fileTypeKeys) {
-        writeOpenCommand(HKEY_LOCAL_MACHINE, path, command);
-        writeOpenCommand(HKEY_CLASSES_ROOT, path + classesPrefixLength, command);
+        writeOpenCommand(HKEY_LOCAL_MACHINE, path, command, type);
+        writeOpenCommand(HKEY_CLASSES_ROOT, path + classesPrefixLength, command, type);
     }
     free(command);
 }

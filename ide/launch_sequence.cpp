@@ -1,6 +1,7 @@
 #include "launcher.h"
 
 #include "command_lines.h"
+#include "dde_command.h"
 #include "dde_thread.h"
 #include "deferred_updates.h"
 #include "file_types.h"
@@ -21,12 +22,13 @@ void appendOption(LaunchConfig& config, const char* a, const char* b = nullptr,
 }
 
 // The user browsed for a Java home, which is stored by now: a new run of the
-// launcher starts with it. Entry 0 goes in double quotes, every other saved
+// launcher starts with it, in this process's current directory, told where
+// the user started. Entry 0 goes in double quotes, every other saved
 // argument is quoted so that it arrives as it was received.
-void restartAfterBrowse() {
+void restartAfterBrowse(const LauncherState& state) {
     char* exePath = savedArgs[0];
     savedArgs[0] = concatStrings("\"", exePath, "\"");
-    char** args = quotedArguments(savedArgs);
+    char** args = restartArguments(savedArgs, state.startingDir);
     restartLauncher(exePath, args);
     freeArgumentVector(args);
     free(exePath);
@@ -46,13 +48,16 @@ void appendStartupProperties(LaunchConfig& config, const char* configPath,
 
 // The hand-off to a running IDE and the file types. False when a running
 // IDE took the files.
-bool integrateWithShell(LauncherState& state, LaunchConfig& config) {
-    // A launcher in update mode never hands its files over: the IDE that
-    // started it waits for it and would take them instead of the updates.
-    state.lookForInstance = !config.newInstance && config.fileArgCount > 0 && !config.updateMode;
-    startDdeThread(state);
-    if (state.lookForInstance && state.handedOff)
-        return false;
+bool integrateWithShell(LauncherState& state, LaunchConfig& config, int argc, char** argv) {
+    // An update process neither hands files over nor takes them: the IDE
+    // that started it waits for it, and its own VM runs only the installer.
+    if (!config.updateMode) {
+        state.lookForInstance =
+            !config.newInstance && config.fileArgCount > 0 && canHandOverAll(argc, argv);
+        startDdeThread(state);
+        if (state.lookForInstance && state.handedOff)
+            return false;
+    }
     if (fileTypeKeyDefined())
         appendOption(config, "-Dide.shell.fileTypeKeyDefined=true");
     else
@@ -70,10 +75,10 @@ void runLaunchSequence(LauncherState& state, int argc, char** argv) {
     if (!readConfiguration(config, configPath, argc, argv, state.startingDir))
         fatalError(msgConfigOpen, configPath);
     if (browsedForJava)
-        restartAfterBrowse();
+        restartAfterBrowse(state);
     appendStartupProperties(config, configPath, state.startingDir);
 
-    bool goOn = config.noShellIntegration || integrateWithShell(state, config);
+    bool goOn = config.noShellIntegration || integrateWithShell(state, config, argc, argv);
     if (goOn && config.updateMode) {
         invokeMainClass(state, config, true);
     } else if (goOn) {

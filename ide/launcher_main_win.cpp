@@ -1,6 +1,8 @@
 #include "launcher.h"
 
+#include "dll_search.h"
 #include "event.h"
+#include "exact_arguments.h"
 #include "messages.h"
 #include "process_flags.h"
 #include "process_paths.h"
@@ -10,6 +12,9 @@
 #include <cstdlib>
 
 int launcherMain(int argc, char** argv) {
+    excludeCurrentDirectoryFromDllSearch();
+    requireExactArguments();
+
     LauncherState state;
     state.argc = argc;
     state.argv = argv;

@@ -166,4 +166,57 @@ TEST(DeferredUpdates, UpdateProcessWithFileNamesRunsTheInstaller) {
               std::vector<std::string>{"Main.java"});
 }
 
+// The update main class, from the configuration or the command line, stays
+// the value of one option whatever it holds: no part of it becomes an
+// option or an argument of the update process.
+struct UpdateClassCase {
+    const char* name;
+    std::string conf;
+    std::vector<std::string> args;
+    std::string mainClass;
+};
+
+class UpdateMainClass : public testing::TestWithParam<UpdateClassCase> {};
+
+TEST_P(UpdateMainClass, ReachesTheUpdateProcessWhole) {
+    const UpdateClassCase& c = GetParam();
+    Desktop desktop = makeDesktop(c.conf);
+    writeFile(marker(desktop.installation.root), "<updates/>");
+    std::vector<std::string> args = {"-multi"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    LaunchProcesses processes = launch(desktop, desktopRun(desktop, "tavi.exe", args));
+    EXPECT_EQ(processes.result.exitCode, 0u) << processes.result.err;
+    std::vector<VmEvent> events = desktop.record();
+    std::vector<unsigned long> updaters;
+    for (const VmEvent* created : eventsNamed(events, "JNI_CreateJavaVM"))
+        if (created->pid != processes.launcher)
+            updaters.push_back(created->pid);
+    ASSERT_EQ(updaters.size(), 1u);
+    std::vector<VmEvent> own = eventsOf(events, updaters[0]);
+    EXPECT_EQ(mainClassOf(events, updaters[0]), c.mainClass);
+    for (const std::string& option : vmOptions(own))
+        EXPECT_NE(option, "-Dinjected=1");
+    EXPECT_EQ(vmMainArguments(own), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateMainClass,
+    testing::Values(
+        UpdateClassCase{"blank_in_the_configuration",
+                        "SetUpdateMainClass ferrant.update.Installer -J-Dinjected=1 x\r\n"
+                        "SetUpdateClassPath ../lib/up.jar\r\n",
+                        {},
+                        "ferrant/update/Installer -J-Dinjected=1 x"},
+        UpdateClassCase{"blank_on_the_command_line",
+                        updateConf,
+                        {"--SetUpdateMainClass=u.Up -J-Dinjected=1 x"},
+                        "u/Up -J-Dinjected=1 x"},
+        // Unquoted, a backslash makes the quote after it a literal one, and
+        // the blank after that splits.
+        UpdateClassCase{"backslash_and_quote_on_the_command_line",
+                        updateConf,
+                        {"--SetUpdateMainClass=u.Up\\\" -J-Dinjected=1"},
+                        "u/Up\\\" -J-Dinjected=1"}),
+    [](const testing::TestParamInfo<UpdateClassCase>& info) { return info.param.name; });
+
 } // namespace

@@ -117,4 +117,39 @@ TEST(FileTypeRegistration, FileOpenedFromTheShellReachesTheRunningIde) {
     RegDeleteTreeA(HKEY_CLASSES_ROOT, extension.c_str());
 }
 
+// An installation whose path holds a percent sign: stored for expansion, its
+// open command would name whatever %TAVI_ELSEWHERE% says when the shell
+// reads it. It is stored as it is, and read as the shell reads it (with
+// expansion where the type asks for it) it still names this launcher.
+TEST(FileTypeRegistration, PathWithAPercentSignIsNeverExpanded) {
+    FileTypeKeys keys;
+    Desktop desktop = makeDesktop();
+    std::string bin = desktop.installation.root + "\\ide%TAVI_ELSEWHERE%\\bin";
+    for (const char* program : {"taviw.exe", "tavi.exe"})
+        ASSERT_TRUE(copyFile(binDirectory() + "\\" + program, bin + "\\" + program));
+    writeFile(bin + "\\tavi.conf", baseConf(desktop));
+    ProgramRun registering = desktopRun(desktop, "tavi.exe", {});
+    registering.program = bin + "\\tavi.exe";
+    ASSERT_EQ(runProgram(registering).exitCode, 0u);
+
+    EnvironmentGuard elsewhere(
+        std::vector<std::pair<const char*, const char*>>{{"TAVI_ELSEWHERE", "\\..\\elsewhere"}});
+    std::string command = "\"" + bin + "\\taviw.exe\" \"%1\"";
+    for (const char* type : fileTypes) {
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT}) {
+            std::string key = root == HKEY_LOCAL_MACHINE ? std::string("SOFTWARE\\Classes\\") + type
+                                                         : std::string(type);
+            RegistryValue value = openCommandOf(root, key);
+            EXPECT_EQ(value.type, DWORD(REG_SZ)) << key;
+            EXPECT_EQ(value.bytes, command + '\0') << key;
+            char read[1024] = "";
+            DWORD size = sizeof read;
+            EXPECT_EQ(RegGetValueA(root, (key + "\\Shell\\Open\\Command").c_str(), nullptr,
+                                   RRF_RT_REG_SZ, nullptr, read, &size),
+                      ERROR_SUCCESS);
+            EXPECT_EQ(std::string(read), command) << key;
+        }
+    }
+}
+
 } // namespace

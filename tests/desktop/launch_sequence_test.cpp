@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,34 @@ INSTANTIATE_TEST_SUITE_P(
                         "-Dide.startingcwd={start}"}}),
     [](const testing::TestParamInfo<PropertiesCase>& info) { return info.param.name; });
 
+// A launch whose Java home is not there: the user browses for the fixture's
+// java.exe and confirms, the launcher starts itself again. The restarted
+// process, once its VM is gone; 0 when there was none.
+unsigned long restartByBrowsing(const Desktop& desktop, const std::vector<std::string>& args,
+                                DWORD* firstPid) {
+    writeFile(desktop.conf, "SetJavaHome " + desktop.installation.root +
+                                "\\nowhere\r\n"
+                                "SetJavaVM client\r\n");
+    RunningProgram first(desktopRun(desktop, "taviw.exe", args));
+    *firstPid = first.processId();
+    std::string pid = std::to_string(first.processId());
+    EXPECT_EQ(runProbe({"dialog", pid, "click=1001"}).exitCode, 0u) << "no Java home prompt";
+    EXPECT_EQ(
+        runProbe({"opendialog", pid, "file=" + desktop.installation.jdk + "\\jre\\bin\\java.exe"})
+            .exitCode,
+        0u);
+    EXPECT_EQ(runProbe({"dialog", pid, "click=1"}).exitCode, 0u);
+    EXPECT_EQ(first.finish().exitCode, 0u);
+
+    unsigned long restarted = 0;
+    waitForRecord(desktop, [&](const std::vector<VmEvent>& events) {
+        for (const VmEvent* destroyed : eventsNamed(events, "destroyed"))
+            restarted = destroyed->pid;
+        return restarted != 0;
+    });
+    return restarted;
+}
+
 // After the user browsed for a Java home, the launcher starts itself again
 // with the new Java home; every argument reaches the new process as it was
 // received, one argument each, whatever blanks, quotes and backslashes it
@@ -77,29 +106,12 @@ class RestartAfterBrowse : public testing::TestWithParam<std::vector<std::string
 TEST_P(RestartAfterBrowse, NewProcessGetsTheArgumentsAndTheJavaHome) {
     const std::vector<std::string>& args = GetParam();
     Desktop desktop = makeDesktop();
-    writeFile(desktop.conf, "SetJavaHome " + desktop.installation.root +
-                                "\\nowhere\r\n"
-                                "SetJavaVM client\r\n");
-    RunningProgram first(desktopRun(desktop, "taviw.exe", args));
-    ASSERT_TRUE(first.started());
-    std::string pid = std::to_string(first.processId());
-    ASSERT_EQ(runProbe({"dialog", pid, "click=1001"}).exitCode, 0u) << "no Java home prompt";
-    ASSERT_EQ(
-        runProbe({"opendialog", pid, "file=" + desktop.installation.jdk + "\\jre\\bin\\java.exe"})
-            .exitCode,
-        0u);
-    ASSERT_EQ(runProbe({"dialog", pid, "click=1"}).exitCode, 0u);
-    EXPECT_EQ(first.finish().exitCode, 0u);
-
-    unsigned long restarted = 0;
-    ASSERT_TRUE(waitForRecord(desktop, [&](const std::vector<VmEvent>& events) {
-        for (const VmEvent* destroyed : eventsNamed(events, "destroyed"))
-            restarted = destroyed->pid;
-        return restarted != 0;
-    }));
-    EXPECT_NE(restarted, first.processId());
+    DWORD first = 0;
+    unsigned long restarted = restartByBrowsing(desktop, args, &first);
+    ASSERT_NE(restarted, 0u) << "no restarted IDE";
+    EXPECT_NE(restarted, first);
     std::vector<VmEvent> events = desktop.record();
-    EXPECT_FALSE(createdVm(events, first.processId()));
+    EXPECT_FALSE(createdVm(events, first));
     std::vector<std::string> expected = {"-Dide.startingArg0=" + desktop.installation.bin +
                                          "\\taviw.exe"};
     for (size_t i = 0; i < args.size(); ++i)
@@ -111,6 +123,26 @@ TEST_P(RestartAfterBrowse, NewProcessGetsTheArgumentsAndTheJavaHome) {
     EXPECT_EQ(saved, expected);
     EXPECT_EQ(readFile(desktop.conf), baseConf(desktop));
     ASSERT_TRUE(createdVm(events, restarted));
+}
+
+// The new process resolves the user's relative names where the user
+// started, as the first process would have, and still works in the
+// launcher's directory.
+TEST(RestartAfterBrowse, KeepsWhereTheUserStarted) {
+    Desktop desktop = makeDesktop();
+    writeFile(desktop.start + "\\Here.java", "class Here {}");
+    DWORD first = 0;
+    unsigned long restarted = restartByBrowsing(desktop, {"-multi", "Here.java"}, &first);
+    ASSERT_NE(restarted, 0u) << "no restarted IDE";
+    std::vector<VmEvent> own = eventsOf(desktop.record(), restarted);
+    EXPECT_EQ(vmMainArguments(own), std::vector<std::string>{desktop.start + "\\Here.java"});
+    std::vector<std::string> properties = startupProperties(own, restarted);
+    EXPECT_NE(std::find(properties.begin(), properties.end(), "-Dide.startingcwd=" + desktop.start),
+              properties.end())
+        << testing::PrintToString(properties);
+    const VmEvent* directory = firstEvent(own, "currentDirectory");
+    ASSERT_TRUE(directory);
+    EXPECT_EQ(directory->fields, std::vector<std::string>{desktop.installation.bin});
 }
 
 INSTANTIATE_TEST_SUITE_P(

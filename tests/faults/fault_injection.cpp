@@ -8,14 +8,16 @@
 //                                           error code (errno for C calls)
 //              | "kill:" call ":" n          the process ends at the n-th
 //                                           call, before it is made
-//   call       = a table entry's name (open, read, readChar, write, close,
-//                remove, commit, moveFileEx, regOpenKeyEx, regQueryValueEx,
-//                regCreateKeyEx, regSetValueEx, regOpenKey, regCreateKey,
-//                loadLibraryEx, createProcess, execv, registerClassEx,
-//                createWindowEx, createThread, alloc)
+//   call       = a table entry's name (open, createNew, read, readChar,
+//                write, close, remove, commit, moveFileEx, regOpenKeyEx,
+//                regQueryValueEx, regCreateKeyEx, regSetValueEx, regOpenKey,
+//                regCreateKey, loadLibraryEx, addDllDirectory,
+//                removeDllDirectory, createProcess, execv, registerClassEx,
+//                createWindowEx, createThread, createEvent,
+//                alloc)
 //              | "write": every call that changes a file (an open for
-//                writing, a write, the close of a file opened for writing,
-//                commit, moveFileEx, remove)
+//                writing, a file's creation, a write, the close of a file
+//                opened for writing, commit, moveFileEx, remove)
 //
 // A killed process ends with exit code 86, as when the machine loses power
 // or the user ends the task: nothing after the call runs.
@@ -43,6 +45,7 @@ std::vector<Rule> rules;
 
 enum Call {
     Open,
+    CreateNew,
     Read,
     ReadChar,
     Write,
@@ -57,20 +60,27 @@ enum Call {
     RegOpenKey_,
     RegCreateKey_,
     LoadLibraryEx_,
+    AddDllDirectory_,
+    RemoveDllDirectory_,
     CreateProcess_,
     Execv,
     RegisterClassEx_,
     CreateWindowEx_,
     CreateThread_,
+    CreateEvent_,
     Alloc,
     callCount
 };
 
 const char* const callNames[callCount] = {
-    "open",           "read",          "readChar",        "write",          "close",
-    "remove",         "commit",        "moveFileEx",      "regOpenKeyEx",   "regQueryValueEx",
-    "regCreateKeyEx", "regSetValueEx", "regOpenKey",      "regCreateKey",   "loadLibraryEx",
-    "createProcess",  "execv",         "registerClassEx", "createWindowEx", "createThread",
+    "open",           "createNew",       "read",
+    "readChar",       "write",           "close",
+    "remove",         "commit",          "moveFileEx",
+    "regOpenKeyEx",   "regQueryValueEx", "regCreateKeyEx",
+    "regSetValueEx",  "regOpenKey",      "regCreateKey",
+    "loadLibraryEx",  "addDllDirectory", "removeDllDirectory",
+    "createProcess",  "execv",           "registerClassEx",
+    "createWindowEx", "createThread",    "createEvent",
     "alloc",
 };
 
@@ -120,6 +130,16 @@ FILE* faultOpen(const char* path, const char* mode) {
     }
     FILE* file = realFiles.open(path, mode);
     if (file && writesFile(mode))
+        writtenStreams.push_back(file);
+    return file;
+}
+FILE* faultCreateNew(const char* path, const char* mode) {
+    if (long error = decide(CreateNew, true)) {
+        errno = int(errorOr(error, EACCES));
+        return nullptr;
+    }
+    FILE* file = realFiles.createNew(path, mode);
+    if (file)
         writtenStreams.push_back(file);
     return file;
 }
@@ -231,6 +251,16 @@ HMODULE WINAPI faultLoadLibraryEx(const char* path, HANDLE file, DWORD flags) {
         return failWith<HMODULE>(error, ERROR_MOD_NOT_FOUND, nullptr);
     return realSystem.loadLibraryEx(path, file, flags);
 }
+DLL_DIRECTORY_COOKIE WINAPI faultAddDllDirectory(const wchar_t* directory) {
+    if (long error = decide(AddDllDirectory_, false))
+        return failWith<DLL_DIRECTORY_COOKIE>(error, ERROR_PROC_NOT_FOUND, nullptr);
+    return realSystem.addDllDirectory(directory);
+}
+BOOL WINAPI faultRemoveDllDirectory(DLL_DIRECTORY_COOKIE cookie) {
+    if (long error = decide(RemoveDllDirectory_, false))
+        return failWith(error, ERROR_PROC_NOT_FOUND, FALSE);
+    return realSystem.removeDllDirectory(cookie);
+}
 BOOL WINAPI faultCreateProcess(const char* application, char* commandLine,
                                SECURITY_ATTRIBUTES* process, SECURITY_ATTRIBUTES* thread,
                                BOOL inherit, DWORD flags, void* environment, const char* directory,
@@ -266,6 +296,12 @@ HANDLE WINAPI faultCreateThread(SECURITY_ATTRIBUTES* security, SIZE_T stackSize,
     if (long error = decide(CreateThread_, false))
         return failWith<HANDLE>(error, ERROR_NOT_ENOUGH_MEMORY, nullptr);
     return realSystem.createThread(security, stackSize, start, parameter, flags, threadId);
+}
+HANDLE WINAPI faultCreateEvent(SECURITY_ATTRIBUTES* security, BOOL manualReset, BOOL initialState,
+                               const char* name) {
+    if (long error = decide(CreateEvent_, false))
+        return failWith<HANDLE>(error, ERROR_NOT_ENOUGH_MEMORY, nullptr);
+    return realSystem.createEvent(security, manualReset, initialState, name);
 }
 void* faultAllocator(void* block, size_t size) {
     if (decide(Alloc, false))
@@ -303,13 +339,15 @@ struct FaultInjection {
         realFiles = fileCalls;
         realSystem = systemCalls;
         realAllocator = memoryAllocator;
-        fileCalls = FileCalls{faultOpen,   faultRead,  faultReadChar, faultWrite,
-                              faultFailed, faultClose, faultRemove};
-        systemCalls = SystemCalls{faultCommit,          faultMoveFileEx,     faultRegOpenKeyEx,
-                                  faultRegQueryValueEx, faultRegCreateKeyEx, faultRegSetValueEx,
-                                  faultRegOpenKey,      faultRegCreateKey,   faultLoadLibraryEx,
-                                  faultCreateProcess,   faultExecv,          faultRegisterClassEx,
-                                  faultCreateWindowEx,  faultCreateThread};
+        fileCalls = FileCalls{faultOpen,  faultCreateNew, faultRead,  faultReadChar,
+                              faultWrite, faultFailed,    faultClose, faultRemove};
+        systemCalls =
+            SystemCalls{faultCommit,          faultMoveFileEx,         faultRegOpenKeyEx,
+                        faultRegQueryValueEx, faultRegCreateKeyEx,     faultRegSetValueEx,
+                        faultRegOpenKey,      faultRegCreateKey,       faultLoadLibraryEx,
+                        faultAddDllDirectory, faultRemoveDllDirectory, faultCreateProcess,
+                        faultExecv,           faultRegisterClassEx,    faultCreateWindowEx,
+                        faultCreateThread,    faultCreateEvent};
         memoryAllocator = faultAllocator;
     }
 } faultInjection;

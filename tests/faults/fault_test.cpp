@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -231,6 +233,64 @@ INSTANTIATE_TEST_SUITE_P(Calls, DdeThreadFault,
                                     name.substr(name.find(':') + 1);
                          });
 
+// Without one of the events the two threads meet at, a hand-off is never
+// lost: the file reaches the running IDE's runCommand, or the new launcher
+// keeps it for its own IDE; never both, never neither. The events are made
+// in this order: main returned, search done (launcher start), no VM,
+// thread started (DDE thread start).
+struct EventFaultCase {
+    const char* name;
+    const char* fault;
+    bool inTheRunningIde; // else in the launcher that hands off
+};
+
+class EventFault : public testing::TestWithParam<EventFaultCase> {};
+
+TEST_P(EventFault, HandOffLosesNoFile) {
+    const EventFaultCase& c = GetParam();
+    Desktop desktop = makeDesktop();
+    useFaultBuild(desktop, c.inTheRunningIde ? "taviw.exe" : "tavi.exe");
+    std::unique_ptr<RunningIde> ide;
+    {
+        const char* fault = c.inTheRunningIde ? c.fault : nullptr;
+        EnvironmentGuard faultOfTheIde(
+            std::vector<std::pair<const char*, const char*>>{{"TAVI_FAULT", fault}});
+        ide = std::make_unique<RunningIde>(desktop);
+    }
+    ASSERT_TRUE(ide->ready());
+    Outcome second =
+        runToEnd(faultRun(desktop, "tavi.exe", {"a.java"}, c.inTheRunningIde ? "" : c.fault));
+    EXPECT_EQ(second.result.exitCode, 0u) << second.result.out << second.result.err;
+    EXPECT_FALSE(second.result.timedOut);
+    waitForRecord(
+        desktop,
+        [&](const std::vector<VmEvent>& events) {
+            return !commandsRun(events, ide->pid()).empty() || createdVm(events, second.pid);
+        },
+        10000);
+    Sleep(500);
+    RunResult ended = ide->stop();
+    EXPECT_EQ(ended.exitCode, 0u);
+    std::vector<VmEvent> events = desktop.record();
+    std::vector<std::string> handedOver = commandsRun(events, ide->pid());
+    std::vector<std::string> ownArguments = vmMainArguments(eventsOf(events, second.pid));
+    bool reachedTheIde =
+        handedOver == std::vector<std::string>{openCommand(desktop.start + "\\a.java")};
+    bool keptForItsOwn = ownArguments == std::vector<std::string>{"a.java"};
+    EXPECT_TRUE(reachedTheIde != keptForItsOwn)
+        << "handed over: " << handedOver.size() << ", own launch: " << ownArguments.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, EventFault,
+    testing::Values(EventFaultCase{"ide_without_main_returned", "createEvent:1", true},
+                    EventFaultCase{"ide_without_search_done", "createEvent:2", true},
+                    EventFaultCase{"ide_without_no_vm", "createEvent:3", true},
+                    EventFaultCase{"ide_without_thread_started", "createEvent:4", true},
+                    EventFaultCase{"launcher_without_search_done", "createEvent:2", false},
+                    EventFaultCase{"launcher_without_no_vm", "createEvent:3", false}),
+    [](const testing::TestParamInfo<EventFaultCase>& info) { return info.param.name; });
+
 // The Java home comes from the IDE's tavi.conf and is written into kaln.conf
 // and tavi.conf. When a step of that fails, neither file changes, the
 // registry keeps the Java home instead, and the compiler runs.
@@ -268,9 +328,9 @@ TEST_P(RewriteFault, LeavesTheFilesAsTheyWere) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, RewriteFault,
     testing::Values(
-        // On a read-only medium the work file cannot be created (the fourth
-        // open: kaln.conf, tavi.conf, kaln.conf again, then the work file).
-        RewriteFaultCase{"read_only_medium", "open:4:30", false, true},
+        // On a read-only medium the work file cannot be created; no other
+        // name is tried for it.
+        RewriteFaultCase{"read_only_medium", "createNew:1:30", false, true},
         RewriteFaultCase{"work_file_write_fails", "write:2", true, true},
         RewriteFaultCase{"work_file_flush_fails", "commit:1", true, true},
         RewriteFaultCase{"work_file_close_fails", "close:4", true, true},
@@ -373,5 +433,47 @@ TEST(DdePartnerFault, PartnerDyingInTheHandOff) {
     EXPECT_FALSE(outcome.result.timedOut);
     EXPECT_EQ(peer->finish(5000).exitCode, 9u);
 }
+
+// A kernel without AddDllDirectory (Windows 7 and Vista without their
+// update): the VM is loaded with the older, altered search. Its C run time
+// still comes from jre\bin, not from a decoy on PATH, and a library the VM
+// loads by bare name is still not taken from the current directory.
+class WithoutAddDllDirectory : public testing::TestWithParam<const char*> {};
+
+TEST_P(WithoutAddDllDirectory, VmFindsItsRunTimeAndTheCurrentDirectoryStaysOut) {
+    const std::string program = GetParam();
+    FixtureSdk sdk;
+    sdk.dependentVm = true;
+    sdk.settings = "load-library=tavi_planted.dll\r\n";
+    Desktop desktop = makeDesktop("", sdk);
+    if (program == "kaln.exe") {
+        installLauncher(desktop.installation, program);
+        writeFile(desktop.installation.bin + "\\kaln.conf", baseConf(desktop));
+    }
+    useFaultBuild(desktop, program);
+    std::string decoy = standinDirectory() + "\\decoy\\standin_runtime.dll";
+    std::string decoys = desktop.installation.root + "\\decoys";
+    ASSERT_TRUE(copyFile(decoy, decoys + "\\standin_runtime.dll"));
+    ASSERT_TRUE(copyFile(decoy, desktop.start + "\\tavi_planted.dll"));
+    std::vector<std::string> args;
+    if (program != "kaln.exe")
+        args = {"-nomsgbox", "-multi", "-startingcwd:{start}"};
+    ProgramRun run = faultRun(desktop, program, args, "addDllDirectory:1");
+    run.setEnv = {{"PATH", decoys + ";" + fixedPath}, {"TAVI_FAULT", "addDllDirectory:1"}};
+    Outcome outcome = runToEnd(run);
+    ASSERT_EQ(outcome.result.exitCode, 0u) << outcome.result.out << outcome.result.err;
+    std::vector<VmEvent> own = eventsOf(desktop.record(), outcome.pid);
+    const VmEvent* runtime = firstEvent(own, "runtime");
+    ASSERT_TRUE(runtime);
+    EXPECT_EQ(runtime->fields, std::vector<std::string>{"jre-bin"});
+    const VmEvent* load = firstEvent(own, "loadLibrary");
+    ASSERT_TRUE(load);
+    EXPECT_EQ(load->fields, (std::vector<std::string>{"tavi_planted.dll", "not found"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Launchers, WithoutAddDllDirectory, testing::Values("tavi.exe", "kaln.exe"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(0, strlen(info.param) - 4);
+                         });
 
 } // namespace

@@ -110,6 +110,8 @@ void apply(StandinSettings& s, const std::string& source, const std::string& ent
         s.destroyUntil = value;
     } else if (key == "record-library") {
         s.recordLibrary = num() != 0;
+    } else if (key == "load-library") {
+        s.loadLibrary = value;
     } else {
         // A mistyped key would otherwise leave a test checking the default.
         failUnrecorded(source + ": unknown setting: " + line);
@@ -257,6 +259,15 @@ void endProcess(long exitCode) {
     // launcher.
     fflush(nullptr);
     ExitProcess(UINT(exitCode));
+}
+
+std::string libraryLoadedFrom(const std::string& name) {
+    HMODULE module = LoadLibraryA(name.c_str());
+    if (!module)
+        return "not found";
+    std::vector<char> path(32768);
+    DWORD length = GetModuleFileNameA(module, path.data(), DWORD(path.size()));
+    return std::string(path.data(), length);
 }
 
 std::string hex8(long value) {

@@ -26,6 +26,7 @@ struct StandinSettings {
     long destroyWaitMs = 0;         // DestroyJavaVM's stand-in for non-daemon threads
     std::string destroyUntil;
     bool recordLibrary = false; // the library's own path joins the record
+    std::string loadLibrary;    // loaded by bare name at creation, as a VM loads its own
 };
 
 // Read at the first call: standin.ini beside the DLL, then TAVI_STANDIN's
@@ -59,6 +60,10 @@ void say(const std::string& line);
 
 // The full path of the stand-in's own DLL.
 std::string modulePath();
+
+// Loads the library by its bare name: the full path it came from, or
+// "not found".
+std::string libraryLoadedFrom(const std::string& name);
 
 std::string hex8(long value); // 0x%08lX
 bool pathExists(const std::string& path);

@@ -611,6 +611,8 @@ jint JNICALL JNI_CreateJavaVM(JavaVM** pvm, void** penv, void* args) {
     // Which of an SDK's libraries the launcher chose.
     if (s.recordLibrary)
         record({"library", modulePath()});
+    if (!s.loadLibrary.empty())
+        record({"loadLibrary", s.loadLibrary, libraryLoadedFrom(s.loadLibrary)});
 #ifdef STANDIN_DEPENDENT_VM
     std::string runtime = standinRuntimeName();
     record({"runtime", runtime});

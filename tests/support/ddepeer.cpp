@@ -1,24 +1,43 @@
 // ddepeer: the other end of the launchers' DDE conversations, as the test
 // bench needs it: a server that answers like a running IDE launcher but
-// misbehaves on request, and a client that sends one raw command block.
+// misbehaves on request, a client that sends one raw command block, and
+// hostile partners that send what no launcher sends.
 //
 //   ddepeer server <record file> [ignore-terminate] [die-after=<n>] [busy-ms=<ms>]
+//                  [dead-conversation] [forge-acks]
 //       Answers initiates for "taviW"/"System" until killed. Appends one line
 //       per event to the record: "ready", "initiate", "execute <command>",
 //       "terminate". ignore-terminate: never answers a terminate.
 //       die-after=<n>: ends the process (exit code 9) when the n-th command
 //       arrives, before acknowledging it. busy-ms: takes that long to answer
-//       an initiate.
-//   ddepeer client <hex bytes of the block> [timeout=<ms>]
+//       an initiate. dead-conversation: answers with a conversation window
+//       that it destroyed just before. forge-acks: before it acknowledges a
+//       command, sends the client acknowledgements of blocks it chose (as
+//       stray forged-ack does).
+//   ddepeer client <hex bytes of the block> [timeout=<ms>] [size=<bytes>]
 //       Initiates a conversation with any launcher, sends one WM_DDE_EXECUTE
 //       whose block holds those bytes (a terminator only if given; the rest
-//       of the block, as large as the system made it, is 'x'), prints
-//       "size=<block size>" and "ack=<status in hex>" when the
+//       of the block, as large as the system made it or as size asks, is
+//       'x'), prints "size=<block size>" and "ack=<status in hex>" when the
 //       acknowledgement comes, or "ack=none"; exit code 0 when a launcher
 //       answered, 2 otherwise.
+//   ddepeer stray terminate|timer|forged-ack
+//       Sends every instance window ("taviW" windows) messages that belong to
+//       no conversation of theirs: a terminate from window 0, timers of
+//       several identifiers, or acknowledgements whose blocks it chose
+//       (small values, and addresses in the process heap, sent and posted).
+//       Prints "windows=<n>"; exit code 0 when there was one, 2 otherwise.
+//   ddepeer flood <count> [hold-ms=<ms>]
+//       Broadcasts that many initiates from one window and never ends a
+//       conversation; prints "answers=<n>" (the conversations it was given),
+//       then keeps its window for hold-ms (default 0) and exits.
+//   ddepeer hang <record file> [ms]
+//       Broadcasts one initiate and, in the first acknowledgement, records
+//       "hung" and does not return for ms (default 120000).
 #include "win.h"
 
 #include <dde.h>
+#include <winternl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,10 +47,14 @@
 
 namespace {
 
+const char* const instanceClass = "taviW";
+
 std::string recordPath;
 bool ignoreTerminate = false;
 int dieAfter = 0;
 DWORD busyMs = 0;
+bool deadConversation = false;
+bool forgeAcks = false;
 int commandsSeen = 0;
 
 void record(const std::string& line) {
@@ -46,6 +69,58 @@ void record(const std::string& line) {
     CloseHandle(file);
 }
 
+// The value of a "name=<number>" option, or fallback.
+unsigned long option(int argc, char** argv, int from, const char* name, unsigned long fallback) {
+    size_t length = strlen(name);
+    for (int i = from; i < argc; ++i)
+        if (strncmp(argv[i], name, length) == 0 && argv[i][length] == '=')
+            return strtoul(argv[i] + length + 1, nullptr, 0);
+    return fallback;
+}
+
+void registerClass(const char* name, WNDPROC procedure) {
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = name;
+    RegisterClassExA(&windowClass);
+}
+
+HWND createWindow(const char* className, const char* title) {
+    return CreateWindowExA(0, className, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+// Runs the window's messages for that long.
+void pumpFor(DWORD ms) {
+    DWORD start = GetTickCount();
+    MSG message;
+    while (GetTickCount() - start < ms) {
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        else
+            Sleep(5);
+    }
+}
+
+// Every top-level window gets the initiate, each at most 3000 ms.
+void broadcastInitiate(HWND window) {
+    ATOM application = GlobalAddAtomA(instanceClass);
+    ATOM topic = GlobalAddAtomA("System");
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(HWND_BROADCAST, WM_DDE_INITIATE, reinterpret_cast<WPARAM>(window),
+                        MAKELPARAM(application, topic), SMTO_ABORTIFHUNG, 3000, &ignored);
+    GlobalDeleteAtom(application);
+    GlobalDeleteAtom(topic);
+}
+
+void forgeAcknowledgements(HWND target, HWND from);
+
+// ---------------------------------------------------------------------------
+// server
+
 LRESULT CALLBACK conversationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DDE_EXECUTE) {
         UINT_PTR unused = 0, handle = 0;
@@ -56,6 +131,8 @@ LRESULT CALLBACK conversationProc(HWND window, UINT message, WPARAM wParam, LPAR
         GlobalUnlock(block);
         if (++commandsSeen == dieAfter)
             ExitProcess(9);
+        if (forgeAcks)
+            forgeAcknowledgements(reinterpret_cast<HWND>(wParam), window);
         LPARAM ack = ReuseDDElParam(lParam, WM_DDE_EXECUTE, WM_DDE_ACK, 0x8000, handle);
         PostMessageA(reinterpret_cast<HWND>(wParam), WM_DDE_ACK, reinterpret_cast<WPARAM>(window),
                      ack);
@@ -79,7 +156,7 @@ LRESULT CALLBACK serverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     HWND client = reinterpret_cast<HWND>(wParam);
     if (client == window)
         return 0;
-    ATOM application = GlobalAddAtomA("taviW");
+    ATOM application = GlobalAddAtomA(instanceClass);
     ATOM topic = GlobalAddAtomA("System");
     if ((LOWORD(lParam) && LOWORD(lParam) != application) ||
         (HIWORD(lParam) && HIWORD(lParam) != topic)) {
@@ -92,26 +169,18 @@ LRESULT CALLBACK serverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         Sleep(busyMs);
     HWND conversation = CreateWindowExA(0, "DdePeerConversation", nullptr, WS_CHILD, 0, 0, 0, 0,
                                         window, nullptr, GetModuleHandleA(nullptr), nullptr);
+    // The client can then neither send it a command nor end the conversation.
+    if (deadConversation)
+        DestroyWindow(conversation);
     SendMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(conversation),
                  MAKELPARAM(application, topic));
     return 0;
 }
 
-void registerClass(const char* name, WNDPROC procedure) {
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = name;
-    RegisterClassExA(&windowClass);
-}
-
 int runServer() {
     registerClass("DdePeerServer", serverProc);
     registerClass("DdePeerConversation", conversationProc);
-    HWND window = CreateWindowExA(0, "DdePeerServer", "ddepeer", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
+    HWND window = createWindow("DdePeerServer", "ddepeer");
     if (!window)
         return 1;
     record("ready");
@@ -121,8 +190,11 @@ int runServer() {
     return 0;
 }
 
-// The client side: the launcher's conversation window answers the
-// broadcast initiate; the command goes there.
+// ---------------------------------------------------------------------------
+// client
+
+// The launcher's conversation window answers the broadcast initiate; the
+// command goes there.
 HWND serverConversation = nullptr;
 bool acknowledged = false;
 WORD ackStatus = 0;
@@ -160,33 +232,29 @@ std::vector<char> fromHex(const char* hex) {
     return bytes;
 }
 
-int runClient(const std::vector<char>& bytes, DWORD timeoutMs) {
+int runClient(const std::vector<char>& bytes, DWORD timeoutMs, size_t size) {
     registerClass("DdePeerClient", clientProc);
-    HWND window = CreateWindowExA(0, "DdePeerClient", "ddepeer client", WS_OVERLAPPEDWINDOW,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    ATOM application = GlobalAddAtomA("taviW");
-    ATOM topic = GlobalAddAtomA("System");
+    HWND window = createWindow("DdePeerClient", "ddepeer client");
     initiating = true;
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(HWND_BROADCAST, WM_DDE_INITIATE, reinterpret_cast<WPARAM>(window),
-                        MAKELPARAM(application, topic), SMTO_ABORTIFHUNG, 3000, &ignored);
+    broadcastInitiate(window);
     initiating = false;
-    GlobalDeleteAtom(application);
-    GlobalDeleteAtom(topic);
     if (!serverConversation) {
         printf("ack=none\n");
         return 2;
     }
-    // The block is exactly as large as the bytes, or as the system rounds it.
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.empty() ? 1 : bytes.size());
+    // The block is exactly as large as asked or as the bytes, or as the
+    // system rounds it.
+    size = size > bytes.size() ? size : bytes.size();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size ? size : 1);
     char* text = static_cast<char*>(GlobalLock(block));
     memset(text, 'x', GlobalSize(block));
     memcpy(text, bytes.data(), bytes.size());
     printf("size=%lu\n", static_cast<unsigned long>(GlobalSize(block)));
+    fflush(stdout);
     GlobalUnlock(block);
-    PostMessageA(serverConversation, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(window),
-                 PackDDElParam(WM_DDE_EXECUTE, 0, reinterpret_cast<UINT_PTR>(block)));
+    LPARAM packed = PackDDElParam(WM_DDE_EXECUTE, 0, reinterpret_cast<UINT_PTR>(block));
+    if (!PostMessageA(serverConversation, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(window), packed))
+        printf("post=failed %lu\n", GetLastError());
     DWORD start = GetTickCount();
     MSG message;
     while (!acknowledged && GetTickCount() - start < timeoutMs) {
@@ -203,6 +271,129 @@ int runClient(const std::vector<char>& bytes, DWORD timeoutMs) {
     return 0;
 }
 
+// ---------------------------------------------------------------------------
+// stray
+
+BOOL CALLBACK collectInstanceWindow(HWND window, LPARAM context) {
+    char name[32] = "";
+    GetClassNameA(window, name, sizeof name);
+    if (strcmp(name, instanceClass) == 0)
+        reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> instanceWindows() {
+    std::vector<HWND> windows;
+    EnumWindows(collectInstanceWindow, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+// The process heap of the window's process, read from its PEB; the own
+// one when that cannot be read.
+BYTE* processHeapOf(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    BYTE* heap = reinterpret_cast<BYTE*>(GetProcessHeap());
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (!process)
+        return heap;
+    PROCESS_BASIC_INFORMATION basic = {};
+    ULONG length = 0;
+    void* remoteHeap = nullptr;
+    SIZE_T got = 0;
+    // ProcessHeap follows three pointers and a 4-byte field in the PEB.
+    if (NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof basic,
+                                  &length) == 0 &&
+        ReadProcessMemory(process, reinterpret_cast<BYTE*>(basic.PebBaseAddress) + 0x18,
+                          &remoteHeap, sizeof remoteHeap, &got) &&
+        got == sizeof remoteHeap)
+        heap = static_cast<BYTE*>(remoteHeap);
+    CloseHandle(process);
+    return heap;
+}
+
+// Acknowledgements of commands that were never sent. Posted, the system
+// carries a 16-bit block value; sent, the value arrives as it is: every
+// address in the first part of the receiver's process heap, so that some
+// name blocks of its own.
+void forgeAcknowledgements(HWND target, HWND from) {
+    const UINT_PTR small[] = {1, 4, 0x1234, 0xFFFC};
+    for (UINT_PTR value : small)
+        PostMessageA(target, WM_DDE_ACK, reinterpret_cast<WPARAM>(from),
+                     PackDDElParam(WM_DDE_ACK, 0x8000, value));
+    BYTE* heap = processHeapOf(target);
+    printf("heap=%p own=%p\n", static_cast<void*>(heap), static_cast<void*>(GetProcessHeap()));
+    for (size_t offset = 0; offset < 0x40000; offset += 8) {
+        DWORD_PTR ignored = 0;
+        if (!SendMessageTimeoutA(target, WM_DDE_ACK, reinterpret_cast<WPARAM>(from),
+                                 reinterpret_cast<LPARAM>(heap + offset), SMTO_ABORTIFHUNG, 3000,
+                                 &ignored) &&
+            !IsWindow(target))
+            break;
+    }
+}
+
+int runStray(const char* kind) {
+    registerClass("DdePeerStray", DefWindowProcA);
+    HWND window = createWindow("DdePeerStray", "ddepeer stray");
+    std::vector<HWND> targets = instanceWindows();
+    for (HWND target : targets) {
+        if (strcmp(kind, "terminate") == 0) {
+            PostMessageA(target, WM_DDE_TERMINATE, 0, 0);
+        } else if (strcmp(kind, "timer") == 0) {
+            // The identifier of a launcher's own timer, others, and one that
+            // names a timer procedure.
+            for (WPARAM id : {0, 1, 0x7FFF})
+                PostMessageA(target, WM_TIMER, id, 0);
+            PostMessageA(target, WM_TIMER, 0, 0x41414141);
+        } else if (strcmp(kind, "forged-ack") == 0) {
+            forgeAcknowledgements(target, window);
+        }
+    }
+    printf("windows=%zu\n", targets.size());
+    return targets.empty() ? 2 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// flood and hang
+
+int answers = 0;
+DWORD hangMs = 0;
+
+LRESULT CALLBACK floodProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_DDE_ACK)
+        return DefWindowProcA(window, message, wParam, lParam);
+    ++answers;
+    GlobalDeleteAtom(LOWORD(lParam));
+    GlobalDeleteAtom(HIWORD(lParam));
+    if (hangMs) {
+        record("hung");
+        Sleep(hangMs);
+    }
+    return 0;
+}
+
+int runFlood(int count, DWORD holdMs) {
+    registerClass("DdePeerFlood", floodProc);
+    HWND window = createWindow("DdePeerFlood", "ddepeer flood");
+    for (int i = 0; i < count; ++i)
+        broadcastInitiate(window);
+    printf("answers=%d\n", answers);
+    fflush(stdout);
+    pumpFor(holdMs);
+    return 0;
+}
+
+int runHang(DWORD ms) {
+    hangMs = ms;
+    registerClass("DdePeerFlood", floodProc);
+    HWND window = createWindow("DdePeerFlood", "ddepeer hang");
+    record("ready");
+    broadcastInitiate(window);
+    printf("answers=%d\n", answers);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -211,20 +402,27 @@ int main(int argc, char** argv) {
         for (int i = 3; i < argc; ++i) {
             if (strcmp(argv[i], "ignore-terminate") == 0)
                 ignoreTerminate = true;
-            else if (strncmp(argv[i], "die-after=", 10) == 0)
-                dieAfter = atoi(argv[i] + 10);
-            else if (strncmp(argv[i], "busy-ms=", 8) == 0)
-                busyMs = strtoul(argv[i] + 8, nullptr, 10);
+            else if (strcmp(argv[i], "dead-conversation") == 0)
+                deadConversation = true;
+            else if (strcmp(argv[i], "forge-acks") == 0)
+                forgeAcks = true;
         }
+        dieAfter = int(option(argc, argv, 3, "die-after", 0));
+        busyMs = option(argc, argv, 3, "busy-ms", 0);
         return runServer();
     }
-    if (argc >= 3 && strcmp(argv[1], "client") == 0) {
-        DWORD timeoutMs = 20000;
-        for (int i = 3; i < argc; ++i)
-            if (strncmp(argv[i], "timeout=", 8) == 0)
-                timeoutMs = strtoul(argv[i] + 8, nullptr, 10);
-        return runClient(fromHex(argv[2]), timeoutMs);
+    if (argc >= 3 && strcmp(argv[1], "client") == 0)
+        return runClient(fromHex(argv[2]), option(argc, argv, 3, "timeout", 20000),
+                         option(argc, argv, 3, "size", 0));
+    if (argc >= 3 && strcmp(argv[1], "stray") == 0)
+        return runStray(argv[2]);
+    if (argc >= 3 && strcmp(argv[1], "flood") == 0)
+        return runFlood(atoi(argv[2]), option(argc, argv, 3, "hold-ms", 0));
+    if (argc >= 3 && strcmp(argv[1], "hang") == 0) {
+        recordPath = argv[2];
+        return runHang(argc >= 4 ? strtoul(argv[3], nullptr, 10) : 120000);
     }
-    fprintf(stderr, "usage: ddepeer server <record> [options] | client <hex bytes>\n");
+    fprintf(stderr, "usage: ddepeer server <record> [options] | client <hex bytes> [options] | "
+                    "stray <kind> | flood <count> [hold-ms=<ms>] | hang <record> [ms]\n");
     return 1;
 }

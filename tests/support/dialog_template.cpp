@@ -63,13 +63,27 @@ std::string predefinedClassName(const std::string& name) {
     return name;
 }
 
+// The header of DLGTEMPLATEEX: version 1, then 0xFFFF, then the help id and
+// the styles in the other order than DLGTEMPLATE's.
+bool isExtended(const WordReader& reader) {
+    return reader.has(2) && reader.at[0] == 1 && reader.at[1] == 0xFFFF;
+}
+
 bool parseTemplate(const void* data, size_t size, DialogTemplate& dialog) {
     WordReader reader = {static_cast<const uint16_t*>(data),
                          static_cast<const uint16_t*>(data) + size / 2};
-    if (!reader.has(9) || (reader.at[0] == 1 && reader.at[1] == 0xFFFF))
+    dialog.extended = isExtended(reader);
+    if (!reader.has(dialog.extended ? 13 : 9))
         return false;
-    dialog.style = reader.dword();
-    dialog.extendedStyle = reader.dword();
+    if (dialog.extended) {
+        reader.at += 2;
+        dialog.helpId = reader.dword();
+        dialog.extendedStyle = reader.dword();
+        dialog.style = reader.dword();
+    } else {
+        dialog.style = reader.dword();
+        dialog.extendedStyle = reader.dword();
+    }
     int count = reader.word();
     dialog.x = reader.signedWord();
     dialog.y = reader.signedWord();
@@ -80,20 +94,33 @@ bool parseTemplate(const void* data, size_t size, DialogTemplate& dialog) {
     dialog.caption = reader.text();
     if (dialog.style & DS_SETFONT) {
         dialog.fontPoints = reader.word();
+        if (dialog.extended) {
+            dialog.fontWeight = reader.word();
+            uint16_t italicAndCharset = reader.word();
+            dialog.fontItalic = italicAndCharset & 0xFF;
+            dialog.fontCharset = italicAndCharset >> 8;
+        }
         dialog.fontName = reader.text();
     }
     for (int i = 0; i < count; ++i) {
         reader.alignToDword(data);
-        if (!reader.has(9))
+        if (!reader.has(dialog.extended ? 12 : 9))
             return false;
         DialogItem item;
-        item.style = reader.dword();
-        item.extendedStyle = reader.dword();
+        if (dialog.extended) {
+            item.helpId = reader.dword();
+            item.extendedStyle = reader.dword();
+            item.style = reader.dword();
+        } else {
+            item.style = reader.dword();
+            item.extendedStyle = reader.dword();
+        }
         item.x = reader.signedWord();
         item.y = reader.signedWord();
         item.width = reader.signedWord();
         item.height = reader.signedWord();
-        item.id = reader.signedWord();
+        // A 32-bit id in an extended item; its low word is the control's id.
+        item.id = dialog.extended ? int16_t(reader.dword() & 0xFFFF) : reader.signedWord();
         item.className = predefinedClassName(reader.textOrOrdinal());
         item.text = reader.textOrOrdinal();
         reader.at += (reader.word() + 1) / 2; // creation data

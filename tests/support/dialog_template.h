@@ -6,6 +6,7 @@
 #include <vector>
 
 struct DialogItem {
+    unsigned long helpId = 0; // extended templates only
     unsigned long style = 0;
     unsigned long extendedStyle = 0;
     int x = 0, y = 0, width = 0, height = 0;
@@ -15,19 +16,22 @@ struct DialogItem {
 };
 
 struct DialogTemplate {
+    bool extended = false; // DLGTEMPLATEEX (a DIALOGEX script) rather than DLGTEMPLATE
+    unsigned long helpId = 0;
     unsigned long style = 0;
     unsigned long extendedStyle = 0;
     int x = 0, y = 0, width = 0, height = 0;
     std::string menu;      // "" when none
     std::string className; // "" for the standard dialog class
     std::string caption;
-    int fontPoints = 0; // 0 without DS_SETFONT
+    int fontPoints = 0;                                  // 0 without DS_SETFONT
+    int fontWeight = 0, fontItalic = 0, fontCharset = 0; // extended templates only
     std::string fontName;
     std::vector<DialogItem> items;
 };
 
-// Loads the module as data and parses dialog resource id (the DLGTEMPLATE
-// form; an extended template is refused). False when it is missing.
+// Loads the module as data and parses dialog resource id, in either template
+// form. False when it is missing or malformed.
 bool readDialogTemplate(const std::string& module, int id, DialogTemplate& dialog);
 
 // Whether the module holds a resource of the type with the given number.

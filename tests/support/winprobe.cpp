@@ -19,16 +19,20 @@
 // A read first waits until the program takes messages again. The prompt's
 // read gives window, caption, control (id|class|style|enabled|text), style,
 // selection, focus (the control focused while the dialog is active), rect
-// (left,top,width,height) and screen; the Open dialog's gives caption, style,
+// (left,top,width,height), screen, dpiawareness (unaware, system,
+// permonitor) and commoncontrols (the major.minor version of the common
+// controls library in the dialog's process, or none); the Open dialog's gives caption, style,
 // filename, folder, filter, filteritem, listed (the names in its file list)
 // and owner.
 #include "win.h"
 
 #include <commctrl.h>
+#include <psapi.h>
 
 #include <fcntl.h>
 #include <io.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -324,6 +328,93 @@ std::string comboItem(HWND combo, LRESULT index) {
     return text;
 }
 
+// How the window's thread scales for the monitor's DPI, as the process's
+// manifest declared it. The functions exist from Windows 10 1607 on.
+std::string dpiAwareness(HWND window) {
+    typedef DPI_AWARENESS_CONTEXT(WINAPI * ContextOfWindow)(HWND);
+    typedef DPI_AWARENESS(WINAPI * AwarenessOfContext)(DPI_AWARENESS_CONTEXT);
+    HMODULE user = GetModuleHandleA("user32.dll");
+    auto contextOf = reinterpret_cast<ContextOfWindow>(
+        reinterpret_cast<void*>(GetProcAddress(user, "GetWindowDpiAwarenessContext")));
+    auto awarenessOf = reinterpret_cast<AwarenessOfContext>(
+        reinterpret_cast<void*>(GetProcAddress(user, "GetAwarenessFromDpiAwarenessContext")));
+    if (!contextOf || !awarenessOf)
+        return "unknown";
+    switch (awarenessOf(contextOf(window))) {
+    case DPI_AWARENESS_UNAWARE:
+        return "unaware";
+    case DPI_AWARENESS_SYSTEM_AWARE:
+        return "system";
+    case DPI_AWARENESS_PER_MONITOR_AWARE:
+        return "permonitor";
+    default:
+        return "unknown";
+    }
+}
+
+std::string fileVersion(const char* path) {
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    std::vector<char> info(size);
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (size == 0 || !GetFileVersionInfoA(path, 0, size, info.data()) ||
+        !VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length) ||
+        length < sizeof *fixed)
+        return "unknown";
+    return std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+           std::to_string(LOWORD(fixed->dwFileVersionMS));
+}
+
+// The major.minor of a version text such as "6.0.2600.2982".
+std::string majorMinor(const std::string& version) {
+    size_t second = version.find('.', version.find('.') + 1);
+    return version.substr(0, second);
+}
+
+// The version of a comctl32.dll: a side-by-side one is named by the
+// directory of its assembly, <arch>_microsoft.windows.common-controls_
+// <key>_<version>_..., since Wine's carries the version resource of the
+// system's own.
+std::string commonControlsVersionOf(const char* path) {
+    std::string lower = path;
+    for (char& c : lower)
+        c = char(tolower(static_cast<unsigned char>(c)));
+    const std::string assembly = "microsoft.windows.common-controls_";
+    size_t at = lower.find(assembly);
+    size_t key = at == std::string::npos ? at : lower.find('_', at + assembly.size());
+    if (key == std::string::npos)
+        return fileVersion(path);
+    return majorMinor(lower.substr(key + 1, lower.find('_', key + 1) - key - 1));
+}
+
+// The version of comctl32.dll loaded in the window's process: a manifest
+// that asks for common controls 6 makes the dialog's controls load it.
+std::string commonControlsVersion(HWND window) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+    if (!process)
+        return "unknown";
+    HMODULE modules[512];
+    DWORD bytes = 0;
+    std::string version = "none";
+    if (EnumProcessModules(process, modules, sizeof modules, &bytes)) {
+        for (DWORD i = 0; i < bytes / sizeof modules[0] && i < 512; ++i) {
+            char path[MAX_PATH] = "";
+            if (!GetModuleFileNameExA(process, modules[i], path, MAX_PATH))
+                continue;
+            const char* name = strrchr(path, '\\');
+            if (_stricmp(name ? name + 1 : path, "comctl32.dll") == 0)
+                version = commonControlsVersionOf(path);
+        }
+    } else {
+        version = "unknown";
+    }
+    CloseHandle(process);
+    return version;
+}
+
 void readControls(HWND dialog) {
     fact("caption", windowText(dialog));
     for (HWND child : children(dialog)) {
@@ -351,6 +442,8 @@ void readJavaHomeDialog(HWND dialog, DWORD timeoutMs) {
                      std::to_string(rect.bottom - rect.top));
     fact("screen", std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "," +
                        std::to_string(GetSystemMetrics(SM_CYSCREEN)));
+    fact("dpiawareness", dpiAwareness(dialog));
+    fact("commoncontrols", commonControlsVersion(dialog));
 }
 
 // A dialog is hidden first and destroyed when its modal loop has ended; only

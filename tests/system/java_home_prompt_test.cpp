@@ -48,9 +48,13 @@ TEST_P(PromptResource, DialogHoldsTheFiveControlsInTabOrder) {
     DialogTemplate dialog;
     ASSERT_TRUE(readDialogTemplate(program, 101, dialog)) << program;
 
+    // An extended template whose DS_SHELLFONT (DS_SETFONT with DS_FIXEDSYS)
+    // and face name ask for the system's dialog font.
+    EXPECT_TRUE(dialog.extended);
     EXPECT_EQ(dialog.style,
-              static_cast<unsigned long>(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT));
+              static_cast<unsigned long>(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SHELLFONT));
     EXPECT_EQ(dialog.extendedStyle, 0ul);
+    EXPECT_EQ(dialog.helpId, 0ul);
     EXPECT_EQ(dialog.x, 0);
     EXPECT_EQ(dialog.y, 0);
     EXPECT_EQ(dialog.width, 247);
@@ -59,7 +63,10 @@ TEST_P(PromptResource, DialogHoldsTheFiveControlsInTabOrder) {
     EXPECT_EQ(dialog.className, "");
     EXPECT_EQ(dialog.caption, "Ferrant Tavrin X7 -- J2SE not found");
     EXPECT_EQ(dialog.fontPoints, 8);
-    EXPECT_EQ(dialog.fontName, "MS Sans Serif");
+    EXPECT_EQ(dialog.fontName, "MS Shell Dlg");
+    EXPECT_EQ(dialog.fontWeight, 0);
+    EXPECT_EQ(dialog.fontItalic, 0);
+    EXPECT_EQ(dialog.fontCharset, DEFAULT_CHARSET);
 
     ASSERT_EQ(dialog.items.size(), std::size(expectedItems));
     for (size_t i = 0; i < dialog.items.size(); ++i) {
@@ -75,6 +82,7 @@ TEST_P(PromptResource, DialogHoldsTheFiveControlsInTabOrder) {
         EXPECT_EQ(item.height, expected.height);
         EXPECT_EQ(item.style, WS_CHILD | WS_VISIBLE | expected.styleBeyondChildAndVisible);
         EXPECT_EQ(item.extendedStyle, 0ul);
+        EXPECT_EQ(item.helpId, 0ul);
     }
 }
 
@@ -82,7 +90,8 @@ TEST_P(PromptResource, IconGroup102IsPresent) {
     EXPECT_TRUE(hasResource(binDirectory() + "\\" + GetParam(), RT_GROUP_ICON, 102));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, PromptResource, testing::Values("taviw.exe", "tavi.exe"),
+INSTANTIATE_TEST_SUITE_P(Programs, PromptResource,
+                         testing::Values("taviw.exe", "tavi.exe", "kaln.exe"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param).substr(0, strlen(info.param) - 4);
                          });
@@ -221,7 +230,7 @@ void PrintTo(const OpeningCase& c, std::ostream* out) {
 
 class PromptOpening : public testing::TestWithParam<OpeningCase> {};
 
-TEST_P(PromptOpening, ShowsTheTitleCentredWithOkDisabledUntilTheUserTypes) {
+TEST_P(PromptOpening, ShowsTheTitleCentredPerMonitorWithOkDisabledUntilTheUserTypes) {
     const OpeningCase& c = GetParam();
     auto launcher = startPromptingLauncher(c.program, c.installedName);
     ASSERT_TRUE(launcher->program->started());
@@ -236,6 +245,10 @@ TEST_P(PromptOpening, ShowsTheTitleCentredWithOkDisabledUntilTheUserTypes) {
     ASSERT_EQ(sscanf(first.value("screen").c_str(), "%d,%d", &screenWidth, &screenHeight), 2);
     EXPECT_EQ(left, screenWidth / 2 - width / 2);
     EXPECT_EQ(top, screenHeight / 2 - height / 2);
+    // What the program's manifest asks for. (Wine reports every window as
+    // aware per monitor; Windows tells the manifest's setting.)
+    EXPECT_EQ(first.value("dpiawareness"), "permonitor");
+    EXPECT_EQ(first.value("commoncontrols"), "6.0");
 
     ProbeReport typed = onPrompt(*launcher, {"type=C", "read"});
     EXPECT_EQ(editText(typed), "C");
@@ -252,6 +265,7 @@ TEST_P(PromptOpening, ShowsTheTitleCentredWithOkDisabledUntilTheUserTypes) {
 INSTANTIATE_TEST_SUITE_P(Programs, PromptOpening,
                          testing::Values(OpeningCase{"windowed", "taviw.exe", "", defaultTitle},
                                          OpeningCase{"console", "tavi.exe", "", defaultTitle},
+                                         OpeningCase{"compiler", "kaln.exe", "", defaultTitle},
                                          OpeningCase{"compiler_name", "tavi.exe", "KALN.EXE",
                                                      "Ferrant Java Compiler X7"}),
                          [](const testing::TestParamInfo<OpeningCase>& info) {

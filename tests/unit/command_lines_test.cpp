@@ -74,16 +74,50 @@ TEST(UpdateCommandLine, QuotesTheExecutableAndEveryArgument) {
               R"("C:\IDE\bin\taviw.exe" -update --SetMainClass=u/U)");
 }
 
-TEST(QuotedArguments, KeepEntryZeroAndQuoteTheRest) {
+// The update main class comes from the configuration or the command line:
+// whatever it holds, it stays the value of one option.
+TEST(UpdateCommandLine, QuotesTheUpdateMainClass) {
+    char* argv[] = {const_cast<char*>(R"(C:\IDE\bin\taviw.exe)")};
+    EXPECT_EQ(taken(updateCommandLine(1, argv, "u/U -J-agentpath:x.dll")),
+              R"("C:\IDE\bin\taviw.exe" -update "--SetMainClass=u/U -J-agentpath:x.dll")");
+    EXPECT_EQ(taken(updateCommandLine(1, argv, R"(u/U" -J-Dx=1 ")")),
+              R"("C:\IDE\bin\taviw.exe" -update "--SetMainClass=u/U\" -J-Dx=1 \"")");
+}
+
+struct RestartCase {
+    const char* name;
+    const char* startingDir;
+    std::vector<std::string> entries;
+};
+
+class RestartArguments : public testing::TestWithParam<RestartCase> {};
+
+TEST_P(RestartArguments, KeepEntryZeroPassTheStartingDirectoryAndQuoteTheRest) {
     char* saved[] = {const_cast<char*>(R"("C:\IDE\bin\tavi.exe")"), const_cast<char*>("a b"),
                      const_cast<char*>("c"), nullptr};
-    char** quoted = quotedArguments(saved);
+    char** quoted = restartArguments(saved, GetParam().startingDir);
     std::vector<std::string> entries;
     for (char** entry = quoted; *entry; ++entry)
         entries.push_back(*entry);
     freeArgumentVector(quoted);
-    EXPECT_EQ(entries, (std::vector<std::string>{R"("C:\IDE\bin\tavi.exe")", R"("a b")", "c"}));
+    EXPECT_EQ(entries, GetParam().entries);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestartArguments,
+    testing::Values(
+        RestartCase{"plain_directory",
+                    R"(C:\work)",
+                    {R"("C:\IDE\bin\tavi.exe")", R"(-startingcwd:C:\work)", R"("a b")", "c"}},
+        RestartCase{"directory_with_blanks",
+                    R"(C:\My Work)",
+                    {R"("C:\IDE\bin\tavi.exe")", R"("-startingcwd:C:\My Work")", R"("a b")", "c"}},
+        RestartCase{
+            "share_with_blank_and_trailing_backslash",
+            R"(\\srv\a share\)",
+            {R"("C:\IDE\bin\tavi.exe")", R"("-startingcwd:\\srv\a share\\")", R"("a b")", "c"}},
+        RestartCase{"none", nullptr, {R"("C:\IDE\bin\tavi.exe")", R"("a b")", "c"}}),
+    [](const testing::TestParamInfo<RestartCase>& info) { return info.param.name; });
 
 // The command's length is found within the block: another process may have
 // left no terminator in it.
@@ -126,6 +160,42 @@ TEST(DdeCommand, OpenCommandOfAFullPath) {
     EXPECT_EQ(std::string(block.data()), R"(Open("C:\work\a.java"))");
     EXPECT_EQ(block.size(), strlen(path) + 16);
 }
+
+// Which launches hand their files over: only names a Windows file can have,
+// and only file arguments count (options and emptied launcher options are
+// never sent).
+struct HandOverCase {
+    const char* name;
+    std::vector<std::string> args; // after the executable
+    bool handsOver;
+};
+
+class HandOverNames : public testing::TestWithParam<HandOverCase> {};
+
+TEST_P(HandOverNames, OnlyNamesWithoutQuotesOrControlCharacters) {
+    std::vector<std::string> args = GetParam().args;
+    args.insert(args.begin(), R"(C:\IDE\bin\tavi.exe)");
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(&arg[0]);
+    EXPECT_EQ(canHandOverAll(int(argv.size()), argv.data()), GetParam().handsOver);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HandOverNames,
+    testing::Values(HandOverCase{"plain_names", {"a.java", R"(C:\My Dir\b.java)"}, true},
+                    HandOverCase{
+                        "blank_bytes_above_127_and_del", {"\xe9t\xe9 1.java", "d\x7f.java"}, true},
+                    HandOverCase{"no_arguments", {}, true},
+                    HandOverCase{"quote", {"a.java", "x\") Exec(\"calc"}, false},
+                    HandOverCase{"lone_quote_at_the_end", {"b.java\""}, false},
+                    HandOverCase{"line_feed", {"a\nb.java"}, false},
+                    HandOverCase{"first_control_character", {"\x01.java"}, false},
+                    HandOverCase{"last_control_character", {"b\x1f.java"}, false},
+                    // Options are passed on as they are, never handed over.
+                    HandOverCase{"quoted_option", {"-J-Dx=\"1\"", "a.java"}, true},
+                    HandOverCase{"emptied_launcher_option", {"", "a.java"}, true}),
+    [](const testing::TestParamInfo<HandOverCase>& info) { return info.param.name; });
 
 struct LauncherPathCase {
     const char* name;

@@ -109,19 +109,26 @@ TEST(RewriteJavaHome, ReadOnlyFileStaysAndTheWorkFileRemains) {
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST(RewriteJavaHome, FailsWithoutTouchingAnything) {
-    std::string dir = freshTestDirectory();
-    std::string missing = dir + "\\missing.conf";
+TEST(RewriteJavaHome, MissingFileLeavesNoFiles) {
+    std::string missing = freshTestDirectory() + "\\missing.conf";
     EXPECT_FALSE(rewriteJavaHome(newHome, missing.c_str()));
     EXPECT_FALSE(fileExists(missing));
     EXPECT_FALSE(fileExists(missing + "_bak"));
+}
 
-    // The work file cannot be created where a directory has its name.
-    std::string path = dir + "\\tavi.conf";
+// Whatever has the work file's name (a work file a failed rewrite left, a
+// directory, a link) is never opened: the work file takes the next free name.
+TEST(RewriteJavaHome, WorkFileTakesTheNextFreeName) {
+    std::string path = freshTestDirectory() + "\\tavi.conf";
     writeFile(path, "SetJavaHome C:\\old\r\n");
-    makeDirectories(path + "_bak");
-    EXPECT_FALSE(rewriteJavaHome(newHome, path.c_str()));
-    EXPECT_EQ(readFile(path), "SetJavaHome C:\\old\r\n");
+    writeFile(path + "_bak", "left by an earlier rewrite\r\n");
+    makeDirectories(path + "_bak1");
+    writeFile(path + "_bak1\\inside", "x");
+    EXPECT_TRUE(rewriteJavaHome(newHome, path.c_str()));
+    EXPECT_EQ(readFile(path), "SetJavaHome C:\\jdk\r\n");
+    EXPECT_EQ(readFile(path + "_bak"), "left by an earlier rewrite\r\n");
+    EXPECT_EQ(readFile(path + "_bak1\\inside"), "x");
+    EXPECT_FALSE(fileExists(path + "_bak2"));
 }
 
 // The first SetJavaHome line of tavi.conf beside the file being read. The

@@ -15,7 +15,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 const std::vector<FakeDirectoryEntry> fakeDirectoryEntries = {
     {".", true, false},           {"..", true, false},         {"app.jar", false, false},
@@ -109,6 +111,17 @@ bool isDiskFile(FILE* stream) {
 // fuzz input would only slow the run.
 bool flushToDisk(FILE* stream) {
     return fflush(stream) == 0;
+}
+
+// O_EXCL refuses a link at the name, dangling or not.
+FILE* createNewFile(const char* path, const char* mode) {
+    int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (descriptor < 0)
+        return nullptr;
+    FILE* stream = fdopen(descriptor, mode);
+    if (!stream)
+        close(descriptor);
+    return stream;
 }
 
 bool replaceFile(const char* source, const char* target) {

@@ -13,7 +13,6 @@
 namespace {
 
 const char* const defaultProgram = "C:\\Program Files\\Tavi\\bin\\taviw.exe";
-const char* const updateMainClass = "ferrant/ideimpl/update/UpdateMain";
 
 // The C run time's splitting of a command line. The program name runs to the
 // next double quote when it starts with one, else to the first blank or tab;
@@ -106,8 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     expectRoundTrip(line, args, "quoted arguments");
 
-    // The restart: the saved arguments, entry 0 already in quotes; _execv
-    // joins the entries with blanks.
+    // The restart: the saved arguments, entry 0 already in quotes, and the
+    // starting directory (here the first argument, none when it is empty);
+    // _execv joins the entries with blanks.
     std::vector<std::string> saved;
     for (const std::string& arg : args)
         if (!arg.empty())
@@ -115,17 +115,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> firstQuoted = saved;
     firstQuoted[0] = "\"" + saved[0] + "\"";
     ArgumentVector vector(firstQuoted);
-    char** restart = quotedArguments(vector.data());
+    std::string startingDir = args.size() > 1 ? args[1] : "";
+    char** restart = restartArguments(vector.data(), startingDir.c_str());
     std::string restartLine;
     for (char** entry = restart; *entry; ++entry)
         restartLine += (entry == restart ? "" : " ") + std::string(*entry);
     freeArgumentVector(restart);
-    expectRoundTrip(restartLine, saved, "restart");
+    std::vector<std::string> restarted = saved;
+    if (!startingDir.empty())
+        restarted.insert(restarted.begin() + 1, "-startingcwd:" + startingDir);
+    expectRoundTrip(restartLine, restarted, "restart");
 
     // The update process: the launcher's own vector (consumed options left
-    // as empty entries) and the update options behind it.
+    // as empty entries) and the update options behind it; the update main
+    // class is the last argument, whatever it holds.
+    const std::string& updateMainClass = args.back();
     ArgumentVector own(args);
-    char* update = updateCommandLine(own.count(), own.data(), updateMainClass);
+    char* update = updateCommandLine(own.count(), own.data(), updateMainClass.c_str());
     std::vector<std::string> want = args;
     want.push_back("-update");
     want.push_back(std::string("--SetMainClass=") + updateMainClass);

@@ -1,0 +1,125 @@
+// DDE partners that break the rules (the test bench's ddepeer): whatever
+// they send, the running IDE's launcher keeps serving and the launcher that
+// hands off does not crash. After each, a plain hand-off reaches the IDE.
+#include "desktop_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RogueCase {
+    const char* name;
+    std::vector<std::string> peer; // ddepeer's arguments; {record} expands
+    // The peer still runs during the plain hand-off (a server, a hung
+    // client) and is ended afterwards; otherwise it is waited for first.
+    bool staysDuringHandOff;
+    // A line the peer's record must hold before the hand-off starts.
+    std::string recordHolds;
+    // At most this many conversations may be given to the peer; 0: any.
+    int maxAnswers;
+};
+
+class RoguePartner : public testing::TestWithParam<RogueCase> {};
+
+ProgramRun peerRun(const std::vector<std::string>& args) {
+    ProgramRun run;
+    run.program = binDirectory() + "\\ddepeer.exe";
+    run.args = args;
+    return run;
+}
+
+TEST_P(RoguePartner, PlainHandOffStillArrives) {
+    const RogueCase& c = GetParam();
+    Desktop desktop = makeDesktop();
+    RunningIde ide(desktop);
+    ASSERT_TRUE(ide.ready());
+    std::string record = desktop.installation.root + "\\peer.txt";
+    RunningProgram peer(peerRun(expand(c.peer, {{"record", record}})));
+    ASSERT_TRUE(peer.started());
+    if (!c.recordHolds.empty()) {
+        bool holds = waitUntil(
+            [&] { return readFile(record).find(c.recordHolds) != std::string::npos; }, 60000);
+        ASSERT_TRUE(holds) << "the peer never got that far: " << readFile(record);
+    }
+    RunResult peerResult;
+    if (!c.staysDuringHandOff) {
+        peerResult = peer.finish(90000);
+        ASSERT_FALSE(peerResult.timedOut) << "ddepeer " << c.peer[0] << " still ran after 90 s";
+        if (c.maxAnswers > 0) {
+            ProbeReport report = probeReport(peerResult);
+            ASSERT_NE(report.value("answers"), "") << peerResult.out;
+            EXPECT_LE(std::stoi(report.value("answers")), c.maxAnswers)
+                << "conversations without end are not bounded";
+        }
+    }
+
+    RunningProgram launcher(desktopRun(desktop, "tavi.exe", {"after.java"}));
+    DWORD pid = launcher.processId();
+    RunResult handOff = launcher.finish(60000);
+    EXPECT_FALSE(handOff.timedOut) << "tavi after.java still ran after 60 s";
+    EXPECT_EQ(handOff.exitCode, 0u) << handOff.out << handOff.err;
+    std::vector<std::string> expected = {openCommand(desktop.start + "\\after.java")};
+    waitForRecord(desktop, [&](const std::vector<VmEvent>& events) {
+        return !commandsRun(events, ide.pid()).empty();
+    });
+    EXPECT_EQ(commandsRun(desktop.record(), ide.pid()), expected);
+    EXPECT_FALSE(createdVm(desktop.record(), pid)) << "the file did not go to the running IDE";
+
+    if (c.staysDuringHandOff)
+        peer.finish(0);
+    RunResult ended = ide.stop();
+    EXPECT_EQ(ended.exitCode, 0u) << "the IDE's launcher crashed or hung\n" << ended.err;
+}
+
+const DWORD fourMegabytes = 4u << 20;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoguePartner,
+    testing::Values(
+        // The first to answer has lost its conversation window: the new
+        // launcher passes it over.
+        RogueCase{"answers_with_a_destroyed_window",
+                  {"server", "{record}", "dead-conversation"},
+                  true,
+                  "ready",
+                  0},
+        RogueCase{"terminate_from_window_0", {"stray", "terminate"}, false, "", 0},
+        RogueCase{"stray_timers", {"stray", "timer"}, false, "", 0},
+        RogueCase{"forged_acknowledgements", {"stray", "forged-ack"}, false, "", 0},
+        RogueCase{"execute_of_4_mb",
+                  {"client", "", "timeout=3000", "size=" + std::to_string(fourMegabytes)},
+                  false,
+                  "",
+                  0},
+        RogueCase{"execute_of_32_mb",
+                  {"client", "", "timeout=3000", "size=" + std::to_string(8 * fourMegabytes)},
+                  false,
+                  "",
+                  0},
+        RogueCase{"thousand_initiates_without_terminate", {"flood", "1000"}, false, "", 64},
+        // Blocks in the acknowledgement of its initiate for two minutes.
+        RogueCase{"initiator_that_never_returns", {"hang", "{record}"}, true, "hung", 0}),
+    [](const testing::TestParamInfo<RogueCase>& info) { return info.param.name; });
+
+// The partner that took the commands acknowledges blocks it chose while the
+// new launcher waits for the terminate's answer: the launcher frees only its
+// own blocks and ends as after any hand-off.
+TEST(RoguePartner, ForgedAcknowledgementsInTheHandOff) {
+    Desktop desktop = makeDesktop();
+    std::string record = desktop.installation.root + "\\peer.txt";
+    auto peer = startDdePeer(record, {"forge-acks"});
+    RunningProgram launcher(desktopRun(desktop, "tavi.exe", {"a.java"}));
+    DWORD pid = launcher.processId();
+    RunResult result = launcher.finish(60000);
+    EXPECT_FALSE(result.timedOut) << "tavi a.java still ran after 60 s";
+    EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
+    EXPECT_NE(readFile(record).find("execute " + openCommand(desktop.start + "\\a.java")),
+              std::string::npos)
+        << readFile(record);
+    EXPECT_FALSE(createdVm(desktop.record(), pid));
+}
+
+} // namespace
