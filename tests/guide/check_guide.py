@@ -4,10 +4,11 @@
   check_guide.py SOURCE_DIR CHECK...
 
 CHECK is one of: directives, options, messages, environment, diagnostics,
-links, or all. Each reads the code's tables (directiveTable, messageTable,
-the launcher option table, the command-line rules, the help text, the
-environment variables read, the lines written to the standard streams) and
-the guide's tables, and names every difference. Exit code 1 when there is
+registry, links, or all. Each reads the code's tables (directiveTable,
+messageTable, the launcher option table, the command-line rules, the help
+text, the environment variables read, the lines written to the standard
+streams, the registry keys) and the guide's tables, and names every
+difference. Exit code 1 when there is
 one, 2 when a table cannot be found at all.
 """
 import html
@@ -197,6 +198,26 @@ def code_diagnostics(src):
     return pieces
 
 
+def code_registry_keys(src):
+    """The registry keys the launchers read and write, as a user writes
+    them: the Java home's key under HKEY_CURRENT_USER, the file types' keys
+    below the classes root, and the key that says they are registered."""
+    keys = []
+    code, path = source(src, "common/registry_win.cpp")
+    match = re.search(r"javaHomeKey\s*=\s*(" + LITERAL + ")", code)
+    if not match:
+        raise GuideError(f"{path}: javaHomeKey was not found")
+    keys.append("HKEY_CURRENT_USER\\" + decode_literal(match.group(1)))
+    code, path = source(src, "ide/file_types.cpp")
+    file_types = joined_literals(initializer(code, "fileTypeKeys", path))
+    if not file_types:
+        raise GuideError(f"{path}: fileTypeKeys has no entries")
+    keys += [re.sub(r"(?i)^SOFTWARE\\Classes\\", "", key) for key in file_types]
+    code, path = source(src, "ide/file_types_win.cpp")
+    keys += ["HKEY_CLASSES_ROOT\\" + k for k in re.findall(r'HKEY_CLASSES_ROOT\s*,\s*"([^"]+)"', code)]
+    return keys
+
+
 # What the guide says ------------------------------------------------------
 
 
@@ -353,6 +374,11 @@ def check_diagnostics(src, docs):
     ]
 
 
+def check_registry(src, docs):
+    text = " ".join(guide_pages(docs).values())
+    return [f"the registry key {key} is nowhere in the guide" for key in code_registry_keys(src) if key not in text]
+
+
 def heading_anchors(text):
     """The anchors a Markdown renderer gives the headings of a page."""
     anchors, seen = set(), {}
@@ -395,6 +421,7 @@ CHECKS = {
     "messages": check_messages,
     "environment": check_environment,
     "diagnostics": check_diagnostics,
+    "registry": check_registry,
     "links": check_links,
 }
 
