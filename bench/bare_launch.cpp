@@ -4,9 +4,11 @@
 //
 //   bare_launch <jvm.dll's full path> <main class, slash form>
 //
-// Built with the kernel and the C run time alone, with user32 as well, and
-// for launch_bench --detail with all of the launchers' imports, and once more
-// printing its steps' times (BARE_PRINT_PHASES).
+// Built with the kernel and the C run time alone, with user32 as well, with a
+// thread that owns a hidden top-level window as the IDE launchers' instance
+// service does (BARE_WINDOW_THREAD), and for launch_bench --detail with all
+// of the launchers' imports, and once more printing its steps' times
+// (BARE_PRINT_PHASES).
 #include "phase_clock.h"
 #include "win.h"
 
@@ -17,6 +19,7 @@
 #endif
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -83,6 +86,53 @@ void useExtraImports() {
 #endif
 }
 
+#ifdef BARE_WINDOW_THREAD
+HANDLE windowMade = nullptr;
+
+LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY)
+        PostQuitMessage(0);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Registers a class, makes one hidden top-level window and serves its
+// messages until the process ends.
+DWORD WINAPI windowThread(void*) {
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "bareLaunchWindow";
+    HWND window = nullptr;
+    if (RegisterClassExA(&windowClass))
+        window = CreateWindowExA(0, windowClass.lpszClassName, "bare", WS_OVERLAPPEDWINDOW,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    SetEvent(windowMade);
+    MSG message;
+    while (window && GetMessageA(&message, nullptr, 0, 0) > 0)
+        DispatchMessageA(&message);
+    return 0;
+}
+
+// The process does not end before the window exists: ending the thread in
+// the middle of the window system's work costs the exit code under Wine.
+void waitForWindow() {
+    WaitForSingleObject(windowMade, 10000);
+}
+
+void startWindowThread() {
+    windowMade = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, windowThread, nullptr, 0, nullptr);
+    if (!windowMade || !thread)
+        return;
+    CloseHandle(thread);
+    atexit(waitForWindow);
+}
+#else
+void startWindowThread() {}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +141,7 @@ int main(int argc, char** argv) {
     if (argc != 3)
         return fail("usage: bare_launch <jvm.dll> <main class>", 2);
     useExtraImports();
+    startWindowThread();
     if (!queryProxy())
         return fail("no proxy settings from WinINet", 3);
     phase("proxy");

@@ -1,8 +1,14 @@
-// Whole-file reads and writes of the benchmarks' installations.
+// Whole-file reads and writes of the benchmarks' installations, and the
+// layout they share.
 #pragma once
 
 #include <cstdio>
 #include <string>
+
+// jvm.cfg's directory under jre\lib for programs of this build's architecture.
+inline std::string jvmCfgDirectory() {
+    return sizeof(void*) == 8 ? "\\jre\\lib\\amd64" : "\\jre\\lib\\i386";
+}
 
 inline bool writeText(const std::string& path, const std::string& text) {
     FILE* file = fopen(path.c_str(), "wb");

@@ -1,6 +1,9 @@
-// Reading configurations of two sizes and listing archive directories of two
-// sizes: prints the times and the ratio between the sizes, which stays near
-// the ratio of the inputs (10) when the cost is linear. Then what every
+// Reading configurations of two sizes, listing archive directories of two
+// sizes and reading jvm.cfg files of two sizes: prints the times and the
+// ratio between the sizes, which stays near the ratio of the inputs when the
+// cost is linear. The jvm.cfg files are also read by a floor that only splits
+// them into lines, timed in the same run: its ratio to the catalogue stays
+// the same at both sizes when adding entries is linear. Then what every
 // launch adds to them: deciding the Java home's layout, and reading the VM
 // library's PE header.
 //
@@ -12,10 +15,12 @@
 #include "pe_header.h"
 #include "phase_clock.h"
 #include "string_array.h"
+#include "vm_catalogue.h"
 #include "win.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,13 +28,48 @@ namespace {
 
 const int repetitions = 3;
 
-void makeSdk(const std::string& home) {
-    for (const char* dir : {"", "\\jre", "\\jre\\bin", "\\jre\\bin\\client", "\\jre\\lib",
-                            "\\jre\\lib\\i386", "\\lib"})
+void makeSdk(const std::string& home, const std::string& jvmCfg) {
+    for (const std::string& dir : {std::string(), std::string("\\jre"), std::string("\\jre\\bin"),
+                                   std::string("\\jre\\bin\\client"), std::string("\\jre\\lib"),
+                                   jvmCfgDirectory(), std::string("\\lib")})
         CreateDirectoryA((home + dir).c_str(), nullptr);
     writeText(home + "\\jre\\bin\\java.exe", "MZ");
     writeText(home + "\\jre\\bin\\client\\jvm.dll", "MZ");
-    writeText(home + "\\jre\\lib\\i386\\jvm.cfg", "-client KNOWN\n");
+    writeText(home + jvmCfgDirectory() + "\\jvm.cfg", jvmCfg);
+}
+
+// A runtime's catalogue grown long: every kind of entry, comments and blank
+// lines, LF line ends as runtimes write them.
+std::string jvmCfg(int lines) {
+    std::string text;
+    for (int i = 0; i < lines; ++i) {
+        std::string n = std::to_string(i);
+        switch (i % 8) {
+        case 0:
+            text += "# VMs of group " + n + "\n";
+            break;
+        case 1:
+            text += "\n";
+            break;
+        case 2:
+        case 3:
+            text += "-vm" + n + " KNOWN\n";
+            break;
+        case 4:
+            text += "-alias" + n + "\tALIASED_TO -vm" + std::to_string(i - 2) + "\n";
+            break;
+        case 5:
+            text += "-old" + n + " WARN\n";
+            break;
+        case 6:
+            text += "-gone" + n + " ERROR\n";
+            break;
+        default:
+            text += "  -named" + n + "\n";
+            break;
+        }
+    }
+    return text;
 }
 
 // A configuration as people write them: comments, blank lines, options,
@@ -67,6 +107,10 @@ void freeConfig(LaunchConfig& config) {
     freeAll(config.appArgs);
     freeText(config.classPath);
     freeText(config.libraryPath);
+    for (int32_t i = 0; i < config.vmAliases.slotCount; ++i)
+        free(config.vmAliases.slots[i]);
+    free(config.vmAliases.slots);
+    config.vmAliases = VmAliasTable();
 }
 
 double timeReading(const std::string& path) {
@@ -117,6 +161,39 @@ double timeListing(const std::string& dir, size_t& length) {
     return best;
 }
 
+// The catalogue of the runtime at home, read as a launch reads it.
+double timeCatalogue(const std::string& home, size_t& pairs) {
+    double best = 1e30;
+    for (int r = 0; r < repetitions; ++r) {
+        LaunchConfig config;
+        resetLaunchConfig(config);
+        applyDirective(config, SetJavaHome, home.c_str());
+        char* argv[] = {const_cast<char*>("bench")};
+        double start = nowMs();
+        loadVmCatalogue(config, 1, argv);
+        best = std::min(best, nowMs() - start);
+        pairs = size_t(config.vmAliases.usedSlots / 2);
+        freeConfig(config);
+    }
+    return best;
+}
+
+// The floor: the same file split into its lines, nothing added.
+double timeLines(const std::string& path) {
+    double best = 1e30;
+    for (int r = 0; r < repetitions; ++r) {
+        size_t bytes = 0;
+        double start = nowMs();
+        if (!forEachLine(path.c_str(),
+                         [&](const char* line, LineNumber) { bytes += strlen(line); })) {
+            fprintf(stderr, "cannot read %s\n", path.c_str());
+            exit(1);
+        }
+        best = std::min(best, nowMs() - start);
+    }
+    return best;
+}
+
 // The best of the repetitions, in microseconds per call.
 template <typename Call> double microsecondsEach(int calls, Call call) {
     double best = 1e30;
@@ -138,8 +215,8 @@ void makeLaterHome(const std::string& home) {
 }
 
 void report(const char* what, int small, double smallMs, int large, double largeMs) {
-    printf("%-28s %8d: %9.1f ms   %8d: %9.1f ms   ratio %5.1f\n", what, small, smallMs, large,
-           largeMs, largeMs / smallMs);
+    printf("%-28s %8d: %9.1f ms   %8d: %9.1f ms   ratio %5.1f (inputs %.1f)\n", what, small,
+           smallMs, large, largeMs, largeMs / smallMs, double(large) / small);
 }
 
 } // namespace
@@ -151,7 +228,7 @@ int main(int argc, char** argv) {
     GetFullPathNameA(work.c_str(), MAX_PATH, full, nullptr);
     work = full;
     std::string home = work + "\\jdk";
-    makeSdk(home);
+    makeSdk(home, "-client KNOWN\n");
 
     const int lineCounts[] = {10000, 100000};
     double readMs[2];
@@ -170,10 +247,26 @@ int main(int argc, char** argv) {
         listMs[i] = timeListing(dir, lengths[i]);
     }
 
+    const int jvmCfgLines[] = {80000, 300000};
+    double catalogueMs[2];
+    double floorMs[2];
+    size_t pairs[2];
+    for (int i = 0; i < 2; ++i) {
+        std::string runtime = work + "\\jvmcfg-" + std::to_string(jvmCfgLines[i]);
+        makeSdk(runtime, jvmCfg(jvmCfgLines[i]));
+        catalogueMs[i] = timeCatalogue(runtime, pairs[i]);
+        floorMs[i] = timeLines(runtime + jvmCfgDirectory() + "\\jvm.cfg");
+    }
+
     printf("best of %d runs\n", repetitions);
     report("configuration lines", lineCounts[0], readMs[0], lineCounts[1], readMs[1]);
     report("AddJavaLibPath archives", archiveCounts[0], listMs[0], archiveCounts[1], listMs[1]);
     printf("class path lengths: %zu and %zu characters\n", lengths[0], lengths[1]);
+    report("jvm.cfg lines", jvmCfgLines[0], catalogueMs[0], jvmCfgLines[1], catalogueMs[1]);
+    report("  floor: lines split only", jvmCfgLines[0], floorMs[0], jvmCfgLines[1], floorMs[1]);
+    for (int i = 0; i < 2; ++i)
+        printf("jvm.cfg of %d lines (%zu VMs): %.2f x the floor\n", jvmCfgLines[i], pairs[i],
+               catalogueMs[i] / floorMs[i]);
 
     std::string laterHome = work + "\\jdk17";
     makeLaterHome(laterHome);

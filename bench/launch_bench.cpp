@@ -1,9 +1,14 @@
 // Wall times of whole launches, each against a floor timed in the same run:
-// kaln and tavi against bare_launch (the work every launch must do), and the
-// hand-off of a second taviw to a running IDE against a taviw that takes the
-// same configuration and arguments and ends without a hand-off. The programs
-// run one after another, interleaved round by round, so that a slow phase of
-// the machine falls on all of them alike.
+// kaln against bare_launch (the work every launch must do), tavi with its
+// shell integration on against bare_launch_window (the same and the instance
+// service's hidden window), and the hand-off of a second taviw to a running
+// IDE against a taviw that takes the same configuration and arguments and
+// ends without a hand-off. The programs run one after another, interleaved
+// round by round, so that a slow phase of the machine falls on all of them
+// alike; a launch's goal is judged on the median of the rounds' ratios.
+//
+// It runs the programs of the build it belongs to: run-bench of another build
+// tree measures that tree's programs in that tree's prefix.
 //
 //   launch_bench [work directory] [--rounds=N] [--warmup=N]
 //                [--only=launch|handoff] [--detail]
@@ -42,7 +47,7 @@ const double handOffGoalMs = 50.0;
 
 struct Options {
     std::string work = "bench-work";
-    int rounds = 51;
+    int rounds = 41;
     int warmup = 3;
     bool launch = true;
     bool handOff = true;
@@ -178,7 +183,8 @@ void defineFileTypeKey() {
                         &handle, &disposition) != ERROR_SUCCESS)
         fail("cannot create HKCR\\" + std::string(fileTypeKey));
     RegCloseKey(handle);
-    machine.createdFileTypeKey = disposition == REG_CREATED_NEW_KEY;
+    if (disposition == REG_CREATED_NEW_KEY)
+        machine.createdFileTypeKey = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -188,9 +194,10 @@ void defineFileTypeKey() {
 struct Installation {
     std::string builtBin; // where the build put the programs
     std::string root;
-    std::string bin;         // tavi.exe, kaln.exe, the bare launches; no shell integration
-    std::string shellBin;    // taviw.exe with shell integration, for the hand-off
-    std::string listlessBin; // tavi.exe and kaln.exe without AddJavaLibPath, for --detail
+    std::string bin;         // kaln.exe, the bare launches; tavi.exe without shell integration
+    std::string shellBin;    // tavi.exe and taviw.exe with shell integration, as users run them
+    std::string listlessBin; // tavi.exe (shell integration on) and kaln.exe without
+                             // AddJavaLibPath, for --detail
     std::string jdk;
     std::string jvm;      // jdk\jre\bin\client\jvm.dll
     std::string projects; // the directory every program starts in
@@ -233,10 +240,11 @@ void makeArchives(const std::string& lib) {
 }
 
 void makeSdk(const Installation& at) {
-    for (const char* dir : {"\\jre\\bin\\client", "\\jre\\lib\\i386", "\\lib"})
+    for (const std::string& dir :
+         {std::string("\\jre\\bin\\client"), jvmCfgDirectory(), std::string("\\lib")})
         makeDirectories(at.jdk + dir);
     writeText(at.jdk + "\\jre\\bin\\java.exe", "MZ");
-    writeText(at.jdk + "\\jre\\lib\\i386\\jvm.cfg",
+    writeText(at.jdk + jvmCfgDirectory() + "\\jvm.cfg",
               "-client KNOWN\n-server KNOWN\n-hotspot ALIASED_TO -client\n-classic WARN\n"
               "-native ERROR\n-green ERROR\n");
     writeText(at.jdk + "\\lib\\tools.jar", "PK\x03\x04");
@@ -358,17 +366,18 @@ Installation makeInstallation(const std::string& work) {
     makeSdk(at);
     writeText(at.projects + "\\Hello.java", "class Hello {}\r\n");
 
-    for (const char* program :
-         {"tavi.exe", "kaln.exe", "bare_launch.exe", "bare_launch_user32.exe",
-          "bare_launch_imports.exe", "bare_launch_phases.exe", "launch_phases.exe"})
+    for (const char* program : {"tavi.exe", "kaln.exe", "bare_launch.exe", "bare_launch_user32.exe",
+                                "bare_launch_window.exe", "bare_launch_imports.exe",
+                                "bare_launch_phases.exe", "launch_phases.exe"})
         install(at, program, at.bin);
     writeText(at.bin + "\\tavi.conf", ideConfiguration(at, false));
     writeText(at.bin + "\\kaln.conf", compilerConfiguration(at));
+    install(at, "tavi.exe", at.shellBin);
     install(at, "taviw.exe", at.shellBin);
     writeText(at.shellBin + "\\tavi.conf", ideConfiguration(at, true));
     install(at, "tavi.exe", at.listlessBin);
     install(at, "kaln.exe", at.listlessBin);
-    writeText(at.listlessBin + "\\tavi.conf", withoutLibraryPaths(ideConfiguration(at, false)));
+    writeText(at.listlessBin + "\\tavi.conf", withoutLibraryPaths(ideConfiguration(at, true)));
     writeText(at.listlessBin + "\\kaln.conf", withoutLibraryPaths(compilerConfiguration(at)));
     return at;
 }
@@ -384,14 +393,33 @@ template <typename Record> bool readAt(const std::string& image, size_t offset, 
     return true;
 }
 
+// The data directories follow the optional header, whose form (32 or 64 bit)
+// its first field gives.
+bool importDirectory(const std::string& image, const IMAGE_NT_HEADERS32& nt, size_t ntOffset,
+                     DWORD& rva) {
+    if (nt.OptionalHeader.Magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
+        rva = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+        return true;
+    }
+    IMAGE_NT_HEADERS64 nt64;
+    if (nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC || !readAt(image, ntOffset, nt64))
+        return false;
+    rva = nt64.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+    return true;
+}
+
 std::string importedLibraries(const std::string& path) {
     std::string image = fileBytes(path);
     IMAGE_DOS_HEADER dos;
     IMAGE_NT_HEADERS32 nt;
-    if (!readAt(image, 0, dos) || dos.e_magic != IMAGE_DOS_SIGNATURE ||
-        !readAt(image, size_t(dos.e_lfanew), nt) || nt.Signature != IMAGE_NT_SIGNATURE)
+    if (!readAt(image, 0, dos) || dos.e_magic != IMAGE_DOS_SIGNATURE)
         return "?";
-    size_t sections = size_t(dos.e_lfanew) + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
+    size_t ntOffset = size_t(dos.e_lfanew);
+    DWORD imports = 0;
+    if (!readAt(image, ntOffset, nt) || nt.Signature != IMAGE_NT_SIGNATURE ||
+        !importDirectory(image, nt, ntOffset, imports))
+        return "?";
+    size_t sections = ntOffset + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
                       nt.FileHeader.SizeOfOptionalHeader;
     auto fileOffset = [&](DWORD rva) -> size_t {
         for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
@@ -404,7 +432,6 @@ std::string importedLibraries(const std::string& path) {
         }
         return image.size();
     };
-    DWORD imports = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
     std::string names;
     IMAGE_IMPORT_DESCRIPTOR entry;
     for (size_t at = fileOffset(imports); readAt(image, at, entry) && entry.Name;
@@ -514,11 +541,14 @@ double timeRun(Program& p) {
 }
 
 // check runs after every run, untimed; it fails the bench when a run did not
-// do what it is there for.
+// do what it is there for. Every other round runs the programs in reverse
+// order: a floor and the program measured against it stay neighbours, and
+// each goes first as often as the other.
 template <typename Check>
 void runInterleaved(std::vector<Program>& programs, const Options& options, Check check) {
     for (int round = 0; round < options.warmup + options.rounds; ++round) {
-        for (Program& p : programs) {
+        for (size_t i = 0; i < programs.size(); ++i) {
+            Program& p = programs[round % 2 ? programs.size() - 1 - i : i];
             double ms = timeRun(p);
             check(p);
             if (round >= options.warmup)
@@ -554,19 +584,21 @@ const Program& named(const std::vector<Program>& programs, const std::string& na
     fail("no program " + name);
 }
 
-// The ratio of the medians, and beside it the median of the ratios within a
-// round, which a slow phase of the machine affects less.
+// The median of the ratios within a round, which a slow phase of the machine
+// affects less, decides the goal; the ratio of the medians stands beside it.
+// A goal of 0 is none.
 void printRatio(const std::vector<Program>& programs, const std::string& measured,
-                const std::string& floor) {
+                const std::string& floor, double goal) {
     const Program& m = named(programs, measured);
     const Program& f = named(programs, floor);
-    double ratio = median(m.times) / median(f.times);
     std::vector<double> perRound;
     for (size_t i = 0; i < m.times.size() && i < f.times.size(); ++i)
         perRound.push_back(m.times[i] / f.times[i]);
-    printf("  %-36s %7.3f   goal <= %.2f: %-7s   (median of the rounds' ratios %.3f)\n",
-           (measured + " / " + floor).c_str(), ratio, launchGoal,
-           ratio <= launchGoal ? "met" : "NOT MET", median(perRound));
+    double ratio = median(perRound);
+    printf("  %-36s %7.3f", (measured + " / " + floor).c_str(), ratio);
+    if (goal > 0)
+        printf("   goal <= %.2f: %-7s", goal, ratio <= goal ? "met" : "NOT MET");
+    printf("   (ratio of the medians %.3f)\n", median(m.times) / median(f.times));
 }
 
 // As printRatio, with the difference of the medians and the median of the
@@ -652,19 +684,25 @@ void printPhases(const std::string& floorPath, const std::string& kalnPath) {
 // ---------------------------------------------------------------------------
 // The two measurements.
 
+// kaln against the floor of every launch; tavi, with its shell integration on
+// as users run it, against the floor that also keeps the instance service's
+// hidden window. The file type key is there, as after the first launch.
 void measureLaunches(const Installation& at, const Options& options) {
+    defineFileTypeKey();
     std::string jvm = quoted(at.jvm) + " ";
     std::string compilerArgs = "-d classes Hello.java";
     std::vector<Program> programs = {
         program("bare", at.bin + "\\bare_launch.exe", jvm + compilerMainClass, at.projects),
         program("kaln", at.bin + "\\kaln.exe", compilerArgs, at.projects),
-        program("bare+user32", at.bin + "\\bare_launch_user32.exe", jvm + ideMainClass,
+        program("bare+window", at.bin + "\\bare_launch_window.exe", jvm + ideMainClass,
                 at.projects),
-        program("tavi", at.bin + "\\tavi.exe", "", at.projects),
+        program("tavi", at.shellBin + "\\tavi.exe", "", at.projects),
     };
     std::string phases = at.root + "\\phases-kaln.txt";
     std::string floorPhases = at.root + "\\phases-bare.txt";
     if (options.detail) {
+        programs.push_back(program("bare+user32", at.bin + "\\bare_launch_user32.exe",
+                                   jvm + ideMainClass, at.projects));
         programs.push_back(program("bare+user32+shlwapi+advapi32",
                                    at.bin + "\\bare_launch_imports.exe", jvm + ideMainClass,
                                    at.projects));
@@ -672,6 +710,8 @@ void measureLaunches(const Installation& at, const Options& options) {
                                    compilerArgs, at.projects));
         programs.push_back(
             program("tavi, no AddJavaLibPath", at.listlessBin + "\\tavi.exe", "", at.projects));
+        programs.push_back(
+            program("tavi, no shell integration", at.bin + "\\tavi.exe", "", at.projects));
         programs.push_back(program("launch_phases", at.bin + "\\launch_phases.exe",
                                    "kaln.conf " + compilerArgs, at.projects));
         programs.back().output = phases;
@@ -686,20 +726,21 @@ void measureLaunches(const Installation& at, const Options& options) {
            options.rounds, options.warmup);
     runInterleaved(programs, options, [](const Program&) {});
     printTable(programs);
-    printRatio(programs, "kaln", "bare");
-    printRatio(programs, "tavi", "bare+user32");
+    printRatio(programs, "kaln", "bare", launchGoal);
+    printRatio(programs, "tavi", "bare+window", launchGoal);
     if (!options.detail)
         return;
     printf("\n  where the time goes:\n");
     printDifference(programs, "bare+user32", "bare", "user32 import");
+    printDifference(programs, "bare+window", "bare+user32", "the hidden window's thread");
     printDifference(programs, "bare+user32+shlwapi+advapi32", "bare+user32",
                     "shlwapi and advapi32 imports");
     printDifference(programs, "kaln", "kaln, no AddJavaLibPath", "kaln: 3 x AddJavaLibPath");
     printDifference(programs, "tavi", "tavi, no AddJavaLibPath", "tavi: 3 x AddJavaLibPath");
     printDifference(programs, "kaln, no AddJavaLibPath", "bare+user32+shlwapi+advapi32",
                     "kaln: everything else");
-    printDifference(programs, "tavi, no AddJavaLibPath", "bare+user32+shlwapi+advapi32",
-                    "tavi: everything else");
+    printDifference(programs, "tavi", "tavi, no shell integration", "tavi: shell integration");
+    printDifference(programs, "tavi, no AddJavaLibPath", "bare+window", "tavi: everything else");
     printPhases(floorPhases, phases);
 }
 
@@ -781,10 +822,17 @@ void printHost() {
     GetSystemInfo(&system);
     printf("Host: %s%s, %lu processors", version ? "Wine " : "Windows", version ? version() : "",
            system.dwNumberOfProcessors);
-    // Under Wine, Z: is the Linux root.
+    // Under Wine, Z: is the Linux root; loadavg begins with the averages of
+    // 1, 5 and 15 minutes, uptime with the seconds since the boot.
     std::string load = version ? fileBytes("Z:\\proc\\loadavg") : "";
+    size_t averagesEnd = 0;
+    for (int i = 0; i < 3 && averagesEnd != std::string::npos; ++i)
+        averagesEnd = load.find(' ', averagesEnd + (i ? 1 : 0));
     if (!load.empty())
-        printf(", load average %s", load.substr(0, load.find(' ')).c_str());
+        printf(", load average %s", load.substr(0, averagesEnd).c_str());
+    std::string up = version ? fileBytes("Z:\\proc\\uptime") : "";
+    if (!up.empty())
+        printf(", up %.0f min", atof(up.c_str()) / 60);
     printf("\n");
 }
 
@@ -841,6 +889,9 @@ void timeCommandLines(const Options& options) {
            options.rounds, options.warmup);
     runInterleaved(programs, options, [](const Program&) {});
     printTable(programs);
+    printf("  median of the rounds' ratios against the first:\n");
+    for (size_t i = 1; i < programs.size(); ++i)
+        printRatio(programs, programs[i].name, programs[0].name, 0);
 }
 
 int main(int argc, char** argv) {

@@ -47,6 +47,14 @@ void addVmOption(LaunchConfig& config, const char* value) {
         append(config.vmOptions, concatStrings(value));
 }
 
+// After a ';' unless the list already ends in one.
+void appendListed(TextBuffer& list, const char* directory, const char* name) {
+    if (list.length == 0 || list.text[list.length - 1] != ';')
+        appendBytes(list, ";", 1);
+    appendText(list, directory);
+    appendText(list, name);
+}
+
 void addArchives(LaunchConfig& config, const char* value) {
     char* directory = withBackslashes(value);
     char* archives = listArchives(directory);
@@ -108,22 +116,54 @@ void appendPathEntry(TextBuffer& list, const char* entry) {
 
 void appendMatches(TextBuffer& list, const char* directory, const char* pattern) {
     char* search = concatStrings(directory, pattern);
-    forEachMatch(search, [&](const DirectoryEntry& entry) {
-        if (list.length == 0 || list.text[list.length - 1] != ';')
-            appendBytes(list, ";", 1);
-        appendText(list, directory);
-        appendText(list, entry.name);
-    });
+    forEachMatch(search,
+                 [&](const DirectoryEntry& entry) { appendListed(list, directory, entry.name); });
     free(search);
 }
+
+namespace {
+
+// The system's search for "*" followed by an extension matches an ASCII name
+// when the name or its 8.3 name ends in the extension, ASCII case ignored
+// (so "a.jarx", 8.3 name "A~1.JAR", is one of "*.jar").
+bool hasExtension(const DirectoryEntry& entry, const char* extension) {
+    return endsWithIgnoreCase(entry.name, extension) ||
+           endsWithIgnoreCase(entry.shortName, extension);
+}
+
+// One search in place of "*.jar" then "*.zip", with the same archives in the
+// same order, into an empty list. False, the list empty again, where that
+// cannot be promised.
+bool listInOneSearch(TextBuffer& list, const char* directory) {
+    TextBuffer zips;
+    bool exact = forEachAsciiEntry(directory, [&](const DirectoryEntry& entry) {
+        if (hasExtension(entry, ".jar"))
+            appendListed(list, directory, entry.name);
+        if (hasExtension(entry, ".zip"))
+            appendListed(zips, directory, entry.name);
+    });
+    if (!exact) {
+        clearText(list);
+    } else if (zips.length > 0) {
+        // zips starts with its first ';', which a list ending in one takes instead.
+        size_t skip = list.length > 0 && list.text[list.length - 1] == ';' ? 1 : 0;
+        appendBytes(list, zips.text + skip, zips.length - skip);
+    }
+    freeText(zips);
+    return exact;
+}
+
+} // namespace
 
 char* listArchives(const char* directory) {
     TextBuffer list;
     if (isNullOrEmpty(directory))
         return takeText(list);
     char* dir = withTrailingBackslash(directory);
-    appendMatches(list, dir, "*.jar");
-    appendMatches(list, dir, "*.zip");
+    if (!listInOneSearch(list, dir)) {
+        appendMatches(list, dir, "*.jar");
+        appendMatches(list, dir, "*.zip");
+    }
     free(dir);
     return takeText(list);
 }

@@ -149,6 +149,12 @@ bool startsWithIgnoreCase(const char* t, const char* prefix) {
     return true;
 }
 
+bool endsWithIgnoreCase(const char* t, const char* suffix) {
+    size_t length = strlen(t);
+    size_t suffixLength = strlen(suffix);
+    return length >= suffixLength && equalsIgnoreCase(t + length - suffixLength, suffix);
+}
+
 bool equalsIgnoreCase(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
         if (asciiLower(*a) != asciiLower(*b))

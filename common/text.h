@@ -52,6 +52,7 @@ size_t fileNameStart(const char* path);
 
 bool startsWith(const char* t, const char* prefix);
 bool startsWithIgnoreCase(const char* t, const char* prefix);
+bool endsWithIgnoreCase(const char* t, const char* suffix);
 bool equalsIgnoreCase(const char* a, const char* b);
 
 // Whether the file or directory exists.

@@ -7,6 +7,7 @@
 struct VmAliasTable {
     char** slots = nullptr; // name at even index, target after it; unused slots none
     int32_t slotCount = 0;  // a multiple of 16
+    int32_t usedSlots = 0;  // the used slots come first
 };
 
 struct LaunchConfig;

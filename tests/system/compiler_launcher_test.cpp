@@ -1,12 +1,14 @@
 // The compiler launcher as a user runs it from a command prompt: the
 // configuration beside it, absolute class path and VM path, the user's
 // directory for the compiler, and the argument log.
+#include "archive_fixture.h"
 #include "installation.h"
 #include "test_support.h"
 #include "vm_record.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,47 @@ TEST(CompilerPaths, ClassPathAndVmPathReachTheVmAbsolute) {
                                                        compiler.places())));
     EXPECT_EQ(vmOptions(compiler.record()), options);
 }
+
+// kaln's class path holds the archives of an AddJavaLibPath directory as the
+// system's searches "*.jar" then "*.zip" list them; making the list absolute
+// drops its empty entries.
+class CompilerLibraryDirectory : public testing::TestWithParam<ArchiveDirectoryCase> {};
+
+std::string withoutEmptyEntries(const std::string& list) {
+    std::string kept;
+    for (size_t begin = 0; begin <= list.size();) {
+        size_t end = std::min(list.find(';', begin), list.size());
+        if (end > begin)
+            kept += (kept.empty() ? "" : ";") + list.substr(begin, end - begin);
+        begin = end + 1;
+    }
+    return kept;
+}
+
+TEST_P(CompilerLibraryDirectory, ReachesTheClassPathAsTheTwoSearchesListIt) {
+    const ArchiveDirectoryCase& c = GetParam();
+    Compiler compiler = makeCompiler();
+    std::string dir = makeArchiveDirectory(compiler.installation.root, c);
+    ASSERT_FALSE(dir.empty()) << "cannot make the directory of " << c.name;
+    std::string why = whyTheCaseCannotShow(dir, c);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    writeConf(compiler, "kaln.conf", "SetJavaHome {jdk}\r\nAddJavaLibPath " + dir + "\r\n");
+    RunResult result = runProgram(run(compiler, {}));
+    ASSERT_EQ(result.exitCode, 0u) << result.out << result.err;
+    std::string classPath =
+        withoutEmptyEntries(searchedArchives(dir + "\\") +
+                            expand(";{jdk}\\lib\\tools.jar;{jdk}\\lib\\dt.jar", compiler.places()));
+    std::vector<std::string> options = vmOptions(compiler.record());
+    ASSERT_FALSE(options.empty());
+    EXPECT_EQ(options.back(), "-Djava.class.path=" + classPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directories, CompilerLibraryDirectory,
+                         testing::ValuesIn(archiveDirectoryCases),
+                         [](const testing::TestParamInfo<ArchiveDirectoryCase>& info) {
+                             return info.param.name;
+                         });
 
 // The compiler gets a relative source name as typed and resolves it itself,
 // in the user's directory, where the VM runs.

@@ -1,6 +1,7 @@
 // The IDE launchers starting the VM, as the stand-in VM saw it: the options
 // in order, the main class and its arguments, each failure with its message,
 // and the ways main ends.
+#include "archive_fixture.h"
 #include "installation.h"
 #include "test_support.h"
 #include "vm_record.h"
@@ -141,6 +142,35 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"-Djava.class.path="},
                                 "ferrant/update/Installer"}),
     [](const testing::TestParamInfo<OptionsCase>& info) { return info.param.name; });
+
+// The archives of an AddJavaLibPath directory reach the IDE's class path as
+// the system's searches "*.jar" then "*.zip" list them.
+class LibraryDirectory : public testing::TestWithParam<ArchiveDirectoryCase> {};
+
+TEST_P(LibraryDirectory, ReachesTheClassPathAsTheTwoSearchesListIt) {
+    const ArchiveDirectoryCase& c = GetParam();
+    Launch launch = makeLaunch("");
+    std::string dir = makeArchiveDirectory(launch.installation.root, c);
+    ASSERT_FALSE(dir.empty()) << "cannot make the directory of " << c.name;
+    std::string why = whyTheCaseCannotShow(dir, c);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    writeFile(launch.installation.bin + "\\tavi.conf",
+              "SetJavaHome " + launch.installation.jdk + "\r\nAddJavaLibPath " + dir + "\r\n");
+    RunResult result = runProgram(run(launch, "tavi.exe", {}));
+    ASSERT_EQ(result.exitCode, 0u) << result.out << result.err;
+    std::string classPath =
+        searchedArchives(dir + "\\") + ";" + expand(sdkArchives, launch.places());
+    std::vector<std::string> options = vmOptions(launch.record());
+    std::vector<std::string> tail = normalTail(classPath);
+    ASSERT_GE(options.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(options.end() - long(tail.size()), options.end()), tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directories, LibraryDirectory, testing::ValuesIn(archiveDirectoryCases),
+                         [](const testing::TestParamInfo<ArchiveDirectoryCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(VmOptions, WithoutVerboseNothingIsWritten) {
     Launch launch = makeLaunch("AddVMOption -Xmx64m\r\nSetJavaVM client\r\n");

@@ -1,4 +1,5 @@
 // The twelve directives, alone and repeated, with real directories.
+#include "archive_fixture.h"
 #include "directives.h"
 #include "launch_config.h"
 #include "output_capture.h"
@@ -169,21 +170,6 @@ TEST(Directive, MainClassDefault) {
     EXPECT_STREQ(mainClassOrDefault(config), "x/Y");
 }
 
-// The order in which the system's wildcard search returns a directory's
-// entries for a pattern.
-std::vector<std::string> searchOrder(const std::string& pattern) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do
-        names.push_back(found.cFileName);
-    while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-}
-
 class ArchiveDirectory : public testing::Test {
   protected:
     void SetUp() override {
@@ -230,6 +216,36 @@ TEST_F(ArchiveDirectory, DirectoryWithoutArchivesChangesNothing) {
     applyDirective(config, AddJavaLibPath, "");
     EXPECT_EQ(textOrNone(config.classPath.text), "first.jar");
 }
+
+// However the launcher searches, the archives and their order are those of
+// the searches "*.jar" then "*.zip", names matched through their 8.3 names
+// and names outside ASCII included.
+class ArchiveListing : public testing::TestWithParam<ArchiveDirectoryCase> {};
+
+TEST_P(ArchiveListing, IsWhatTheTwoSearchesGive) {
+    const ArchiveDirectoryCase& c = GetParam();
+    std::string dir = makeArchiveDirectory(freshTestDirectory(), c);
+    ASSERT_FALSE(dir.empty()) << "cannot make the directory of " << c.name;
+    std::string why = whyTheCaseCannotShow(dir, c);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    std::string expected = searchedArchives(dir + "\\");
+    ASSERT_FALSE(expected.empty());
+    for (const std::string& value : {dir, dir + "\\"}) {
+        LaunchConfig config;
+        applyDirective(config, AddJavaLibPath, value.c_str());
+        EXPECT_EQ(textOrNone(config.classPath.text), expected) << value;
+    }
+    LaunchConfig config;
+    applyDirective(config, AddJavaLibFile, "first.jar");
+    applyDirective(config, AddJavaLibPath, dir.c_str());
+    EXPECT_EQ(textOrNone(config.classPath.text), "first.jar;" + expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directories, ArchiveListing, testing::ValuesIn(archiveDirectoryCases),
+                         [](const testing::TestParamInfo<ArchiveDirectoryCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(BuiltRoot, AddsTheClassesOfVisibleSubdirectories) {
     std::string root = freshTestDirectory() + "\\root";

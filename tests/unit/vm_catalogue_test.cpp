@@ -1,4 +1,5 @@
 // jvm.cfg, the VM catalogue it fills, and the choice of the jvm.dll.
+#include "allocation.h"
 #include "directives.h"
 #include "installation.h"
 #include "launch_config.h"
@@ -87,7 +88,7 @@ TEST(JvmCfgLineDeathTest, UnknownKindEndsWithMessage14) {
         testing::ExitedWithCode(14), "");
 }
 
-TEST(VmAliasTable, GrowsBy16SlotsAndMatchesNamesExactly) {
+TEST(VmAliasTable, SlotCountIsAMultipleOf16AndNamesMatchExactly) {
     LaunchConfig config;
     for (int i = 0; i < 9; ++i)
         addVmAlias(config, ("vm" + std::to_string(i)).c_str(), "t");
@@ -95,6 +96,70 @@ TEST(VmAliasTable, GrowsBy16SlotsAndMatchesNamesExactly) {
     EXPECT_TRUE(isKnownVm(config, "vm8"));
     EXPECT_FALSE(isKnownVm(config, "VM8"));
     EXPECT_FALSE(isKnownVm(config, "vm"));
+}
+
+// The table after n pairs: its slot count, the pairs in order with every
+// unused slot none after them, and each name found.
+struct TableSizeCase {
+    int pairs;
+    int32_t slotCount;
+};
+
+class VmAliasTableSize : public testing::TestWithParam<TableSizeCase> {};
+
+TEST_P(VmAliasTableSize, KeepsItsPairsFirstAndInOrder) {
+    LaunchConfig config;
+    int pairs = GetParam().pairs;
+    for (int i = 0; i < pairs; ++i)
+        addVmAlias(config, ("vm" + std::to_string(i)).c_str(), ("dir" + std::to_string(i)).c_str());
+    const VmAliasTable& table = config.vmAliases;
+    ASSERT_EQ(table.slotCount, GetParam().slotCount);
+    for (int i = 0; i < pairs; ++i) {
+        ASSERT_STREQ(table.slots[2 * i], ("vm" + std::to_string(i)).c_str());
+        ASSERT_STREQ(table.slots[2 * i + 1], ("dir" + std::to_string(i)).c_str());
+    }
+    for (int32_t i = 2 * pairs; i < table.slotCount; ++i)
+        ASSERT_EQ(table.slots[i], nullptr) << "slot " << i;
+    EXPECT_TRUE(isKnownVm(config, "vm0"));
+    EXPECT_TRUE(isKnownVm(config, ("vm" + std::to_string(pairs - 1)).c_str()));
+    EXPECT_FALSE(isKnownVm(config, ("vm" + std::to_string(pairs)).c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, VmAliasTableSize,
+                         testing::Values(TableSizeCase{1, 16}, TableSizeCase{8, 16},
+                                         TableSizeCase{9, 32}, TableSizeCase{16, 32},
+                                         TableSizeCase{17, 64}, TableSizeCase{1000, 2048}),
+                         [](const testing::TestParamInfo<TableSizeCase>& info) {
+                             return std::to_string(info.param.pairs) + "_pairs";
+                         });
+
+// How often the slots move: a table that grows by a fixed step copies its
+// slots once per step, and adding a long jvm.cfg then takes time that grows
+// with the square of its length.
+const VmAliasTable* watchedTable = nullptr;
+int slotMoves = 0;
+void* (*realAllocator)(void*, size_t) = nullptr;
+
+void* countingAllocator(void* block, size_t size) {
+    if (watchedTable && block && block == watchedTable->slots)
+        ++slotMoves;
+    return realAllocator(block, size);
+}
+
+TEST(VmAliasTable, GrowsInFewSteps) {
+    LaunchConfig config;
+    realAllocator = memoryAllocator;
+    watchedTable = &config.vmAliases;
+    slotMoves = 0;
+    memoryAllocator = countingAllocator;
+    for (int i = 0; i < 20000; ++i)
+        addVmAlias(config, "vm", "dir");
+    memoryAllocator = realAllocator;
+    watchedTable = nullptr;
+    EXPECT_EQ(config.vmAliases.slotCount % 16, 0);
+    EXPECT_GE(config.vmAliases.slotCount, 40000);
+    // Doubling from 16 slots to 40,000 takes 12 moves; steps of 16 take 2,500.
+    EXPECT_LE(slotMoves, 16);
 }
 
 // A fixture runtime with the VM directories given; the catalogue is read from

@@ -19,11 +19,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// "tools.jarx" is one of "*.jar" through its 8.3 name, "lib.jar;" as well,
+// and its ';' ends the list it joins.
 const std::vector<FakeDirectoryEntry> fakeDirectoryEntries = {
-    {".", true, false},           {"..", true, false},         {"app.jar", false, false},
-    {"Tools.JAR", false, false},  {"extra.zip", false, false}, {"modules", true, false},
-    {"classes.jar", true, false}, {".cache", true, false},     {"hidden", true, true},
-    {"hidden.zip", false, true},  {"notes.txt", false, false}, {"ui", true, false},
+    {".", "", true, false},
+    {"..", "", true, false},
+    {"app.jar", "", false, false},
+    {"Tools.JAR", "", false, false},
+    {"extra.zip", "", false, false},
+    {"modules", "", true, false},
+    {"classes.jar", "", true, false},
+    {".cache", "", true, false},
+    {"hidden", "", true, true},
+    {"hidden.zip", "", false, true},
+    {"notes.txt", "", false, false},
+    {"tools.jarx", "TOOLS~1.JAR", false, false},
+    {"lib.jar;", "LIB~1.JAR", false, false},
+    {"old.zip.bak", "OLDZIP~1.BAK", false, false},
+    {"ui", "", true, false},
 };
 
 const std::vector<FakeVariable> fakeEnvironment = {
@@ -75,6 +88,11 @@ bool wildcardMatches(const std::string& mask, const std::string& name) {
     return matchesFrom(mask, 0, name, 0);
 }
 
+bool entryMatches(const std::string& mask, const FakeDirectoryEntry& entry) {
+    return wildcardMatches(mask, entry.name) ||
+           (entry.shortName[0] && wildcardMatches(mask, entry.shortName));
+}
+
 const char* fakeVariableValue(const std::string& name) {
     for (const FakeVariable& variable : fakeEnvironment)
         if (equalsIgnoreCase(variable.name, name.c_str()))
@@ -95,11 +113,21 @@ bool pathExists(const char* path) {
 
 // The mask is the last component; the directory does not matter, every
 // directory holds the same entries.
-void forEachMatch(const char* pattern, const std::function<void(const DirectoryEntry&)>& visit) {
+void forEachMatch(const char* pattern, const DirectoryVisit& visit) {
     std::string mask = pattern + fileNameStart(pattern);
     for (const FakeDirectoryEntry& entry : fakeDirectoryEntries)
-        if (wildcardMatches(mask, entry.name))
-            visit(DirectoryEntry{entry.name, entry.isDirectory, entry.isHidden});
+        if (entryMatches(mask, entry))
+            visit(DirectoryEntry{entry.name, entry.shortName, entry.isDirectory, entry.isHidden});
+}
+
+// The same entries; a directory outside ASCII is left to forEachMatch, as on
+// Windows.
+bool forEachAsciiEntry(const char* directory, const DirectoryVisit& visit) {
+    for (const char* c = directory; *c; ++c)
+        if (static_cast<unsigned char>(*c) >= 0x80)
+            return false;
+    forEachMatch("*", visit);
+    return true;
 }
 
 bool isDiskFile(FILE* stream) {

@@ -14,17 +14,21 @@ struct ProcessEnded {
 
 struct FakeDirectoryEntry {
     const char* name;
+    const char* shortName; // "" for none; patterns match it too
     bool isDirectory;
     bool isHidden;
 };
 
-// What forEachMatch finds in every directory, in this order, "." and ".."
-// included, as the system's search returns them.
+// What forEachMatch and forEachAsciiEntry find in every directory, in this
+// order, "." and ".." included, as the system's search returns them.
 extern const std::vector<FakeDirectoryEntry> fakeDirectoryEntries;
 
 // The system's wildcards on one name: '*' any run, '?' one character, ASCII
 // case ignored.
 bool wildcardMatches(const std::string& mask, const std::string& name);
+
+// As the system's search matches an entry: its name or its 8.3 name.
+bool entryMatches(const std::string& mask, const FakeDirectoryEntry& entry);
 
 struct FakeVariable {
     const char* name;

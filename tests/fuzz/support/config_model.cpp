@@ -26,6 +26,7 @@ ModelConfig snapshot(const LaunchConfig& config) {
         used += 2;
     for (int32_t i = used; i < table.slotCount; ++i)
         CHECK(table.slots[i] == nullptr, "an alias slot after the first free one is used");
+    CHECK(table.usedSlots == used, "the count of used alias slots disagrees with the slots");
     for (int32_t i = 0; i < used; i += 2) {
         CHECK(table.slots[i + 1] != nullptr, "an alias without a target");
         model.vmAliases.emplace_back(table.slots[i], table.slots[i + 1]);
@@ -146,7 +147,7 @@ std::string archivesOf(const std::string& directory) {
     std::string list;
     for (const char* mask : {"*.jar", "*.zip"}) {
         for (const FakeDirectoryEntry& entry : fakeDirectoryEntries) {
-            if (!wildcardMatches(mask, entry.name))
+            if (!entryMatches(mask, entry))
                 continue;
             if (list.empty() || list.back() != ';')
                 list += ";";
