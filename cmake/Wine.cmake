@@ -5,7 +5,7 @@
 # the tests that write the registry run one at a time in the second; the
 # tests of the shell integration (DDE between launchers, whose broadcast
 # reaches every window of a prefix, and the file types) run one at a time in
-# the third.
+# the third. The tests of names in the ANSI code pages have one each.
 if(CMAKE_HOST_WIN32)
   return()
 endif()
@@ -32,11 +32,12 @@ else()
 endif()
 
 # The command that makes prefix ready for the programs; a target of the
-# calling directory depends on ${prefix}/.tavi-ready to have it made.
+# calling directory depends on ${prefix}/.tavi-ready to have it made. With a
+# locale, every program of the prefix runs in it (see wine-run).
 function(tavi_prepare_prefix prefix)
   add_custom_command(
     OUTPUT ${prefix}/.tavi-ready
-    COMMAND ${CMAKE_SOURCE_DIR}/scripts/prepare-wine-prefix.sh ${prefix} ${TAVI_WINEARCH}
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/prepare-wine-prefix.sh ${prefix} ${TAVI_WINEARCH} ${ARGN}
     DEPENDS ${CMAKE_SOURCE_DIR}/scripts/prepare-wine-prefix.sh
     COMMENT "Preparing the Wine prefix ${prefix}"
     VERBATIM)
@@ -47,5 +48,20 @@ set(tavi_prefix_marks)
 foreach(prefix ${tavi_prefixes})
   tavi_prepare_prefix(${prefix})
   list(APPEND tavi_prefix_marks ${prefix}/.tavi-ready)
+endforeach()
+
+# The tests of names in an ANSI code page: a prefix per code page, whose
+# programs run in a locale that gives it (Wine takes the code page from the
+# locale of the process that starts it).
+set(TAVI_CODE_PAGES 1252 1253 1251 932)
+set(TAVI_CODE_PAGE_LOCALE_1252 C.UTF-8)
+set(TAVI_CODE_PAGE_LOCALE_1253 el_GR.UTF-8)
+set(TAVI_CODE_PAGE_LOCALE_1251 ru_RU.UTF-8)
+set(TAVI_CODE_PAGE_LOCALE_932 ja_JP.UTF-8)
+foreach(page ${TAVI_CODE_PAGES})
+  set(TAVI_CODE_PAGE_WINEPREFIX_${page} ${CMAKE_BINARY_DIR}/wineprefix-cp${page} CACHE PATH
+      "Wine prefix of the tests in ANSI code page ${page}")
+  tavi_prepare_prefix(${TAVI_CODE_PAGE_WINEPREFIX_${page}} ${TAVI_CODE_PAGE_LOCALE_${page}})
+  list(APPEND tavi_prefix_marks ${TAVI_CODE_PAGE_WINEPREFIX_${page}}/.tavi-ready)
 endforeach()
 add_custom_target(wineprefix ALL DEPENDS ${tavi_prefix_marks})

@@ -3,6 +3,7 @@
 #include "allocation.h"
 #include "directives.h"
 #include "event.h"
+#include "java_string.h"
 #include "messages.h"
 #include "text.h"
 #include "vm_catalogue.h"
@@ -68,7 +69,7 @@ JavaVMInitArgs vmInitArgs(JavaVMOption* options, int32_t count) {
     return args;
 }
 
-void callMainMethod(JNIEnv* env, const char* className, StringArray& appArgs) {
+int callMainMethod(JNIEnv* env, const char* className, StringArray& appArgs) {
     jclass mainClass = env->FindClass(className);
     if (!mainClass) {
         fprintf(stderr, "ERROR: Can't find %s\n", className);
@@ -79,23 +80,33 @@ void callMainMethod(JNIEnv* env, const char* className, StringArray& appArgs) {
         fprintf(stderr, "ERROR: Can't find Prog.main\n");
         fatalError(msgMainClassNotFound, className);
     }
+    // After a failed call an exception is pending, and the next one may not
+    // be made.
     jstring initial = env->NewStringUTF("");
-    jclass stringClass = env->FindClass("java/lang/String");
-    jobjectArray args = env->NewObjectArray(appArgs.count, stringClass, initial);
+    jclass stringClass = initial ? env->FindClass("java/lang/String") : nullptr;
+    jobjectArray args =
+        stringClass ? env->NewObjectArray(appArgs.count, stringClass, initial) : nullptr;
     if (!args)
         outOfMemory();
     for (int32_t i = 0; i < appArgs.count; ++i) {
-        // The bytes go as they are; the launcher does not convert the code page.
-        jstring arg = env->NewStringUTF(at(appArgs, i));
+        jstring arg = newJavaString(env, at(appArgs, i));
         if (!arg)
             outOfMemory();
         env->SetObjectArrayElement(args, i, arg);
+        // The array holds it; a long argument list must not use up the
+        // thread's local references.
+        env->DeleteLocalRef(arg);
     }
-    // A Java exception thrown out of main ends nothing here.
     env->CallStaticVoidMethod(mainClass, main, args);
+    if (!env->ExceptionCheck())
+        return 0;
+    // As a Java launcher does: the stack trace on standard error, exit code 1.
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+    return 1;
 }
 
-void invokeMainClass(LauncherState& state, LaunchConfig& config, bool updateMode) {
+int invokeMainClass(LauncherState& state, LaunchConfig& config, bool updateMode) {
     appendModeOptions(config, updateMode);
     JavaVMOption* options = buildVmOptions(config.vmOptions, config.verbose);
     JavaVMInitArgs args = vmInitArgs(options, config.vmOptions.count);
@@ -113,7 +124,7 @@ void invokeMainClass(LauncherState& state, LaunchConfig& config, bool updateMode
     JNIEnv* env = nullptr;
     if (library.createJavaVm(&state.javaVm, reinterpret_cast<void**>(&env), &args) < 0)
         fatalError(msgVmCreate, libraryPath);
-    callMainMethod(env, mainClassName(config, updateMode), config.appArgs);
+    int exitCode = callMainMethod(env, mainClassName(config, updateMode), config.appArgs);
 
     // The DDE thread may use the VM from now on, while this thread waits in
     // DestroyJavaVM for the Java program's last non-daemon thread.
@@ -121,4 +132,5 @@ void invokeMainClass(LauncherState& state, LaunchConfig& config, bool updateMode
     state.javaVm->DestroyJavaVM();
     free(options);
     free(libraryPath);
+    return exitCode;
 }

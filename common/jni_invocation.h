@@ -29,9 +29,11 @@ JavaVMOption* buildVmOptions(const StringArray& options, bool verbose);
 JavaVMInitArgs vmInitArgs(JavaVMOption* options, int32_t count);
 
 // Finds the class and its main, passes appArgs in a String array and calls
-// main; returns when main has returned. Every failure ends the process.
-void callMainMethod(JNIEnv* env, const char* className, StringArray& appArgs);
+// main. Every failure before the call ends the process. Returns when main
+// has returned: the exit code 0, or 1 when main threw (its exception then
+// described on standard error and cleared).
+int callMainMethod(JNIEnv* env, const char* className, StringArray& appArgs);
 
 // Completes the VM options for the mode, starts the VM, runs main, signals
-// state.mainReturned and destroys the VM.
-void invokeMainClass(LauncherState& state, LaunchConfig& config, bool updateMode);
+// state.mainReturned and destroys the VM. Returns callMainMethod's exit code.
+int invokeMainClass(LauncherState& state, LaunchConfig& config, bool updateMode);

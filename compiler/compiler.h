@@ -11,8 +11,9 @@ int compilerMain(int argc, char** argv);
 // its last four characters (or "w.exe") replaced by ".conf".
 const char* compilerConfigPath(LauncherState& state);
 
-// Reads the configuration, then runs the main class in the user's directory.
-void runCompiler(LauncherState& state, int argc, char** argv);
+// Reads the configuration, then runs the main class in the user's directory;
+// returns the exit code callMainMethod gives.
+int runCompiler(LauncherState& state, int argc, char** argv);
 
 // Every entry of a ';'-separated list made absolute against state.exeDir;
 // empty entries dropped. None for none.

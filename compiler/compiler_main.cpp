@@ -78,8 +78,7 @@ int compilerMain(int argc, char** argv) {
     logArguments(argc, argv);
     argv[0] = state.exePath;
     scanConfOptions(state, argc, argv);
-    runCompiler(state, argc, argv);
-    return 0;
+    return runCompiler(state, argc, argv);
 }
 
 const char* compilerConfigPath(LauncherState& state) {

@@ -14,7 +14,7 @@
 // directory; the VM and the compiler run in the user's, so that relative
 // names on the command line mean what the user typed. Paths from the
 // configuration are made absolute before the directory changes.
-void runCompiler(LauncherState& state, int argc, char** argv) {
+int runCompiler(LauncherState& state, int argc, char** argv) {
     LaunchConfig config;
     resetLaunchConfig(config);
     const char* configPath = compilerConfigPath(state);
@@ -44,11 +44,12 @@ void runCompiler(LauncherState& state, int argc, char** argv) {
     JNIEnv* env = nullptr;
     if (library.createJavaVm(&vm, reinterpret_cast<void**>(&env), &args) < 0)
         fatalError(msgVmCreate, vmLibrary);
-    callMainMethod(env, mainClassOrDefault(config), config.appArgs);
+    int exitCode = callMainMethod(env, mainClassOrDefault(config), config.appArgs);
     vm->DestroyJavaVM();
 
     free(options);
     free(vmLibrary);
     freeAll(config.appArgs);
     freeAll(config.vmOptions);
+    return exitCode;
 }

@@ -2,6 +2,7 @@
 
 #include "dde_command.h"
 #include "event.h"
+#include "java_string.h"
 #include "messages.h"
 #include "process_paths.h"
 #include "scoped_handle.h"
@@ -256,20 +257,28 @@ void acceptInitiate(HWND window, HWND client, LPARAM lParam) {
         DestroyWindow(conversation);
 }
 
-// The IDE's shell integration takes the command; the bytes go as they are,
-// the IDE interprets them.
+// The IDE's shell integration takes the command as the exact Java string of
+// its ANSI text; the IDE interprets it. A failed lookup leaves an exception
+// pending, which is cleared before anything else is called; one thrown by
+// runCommand is described, as a Java thread's uncaught exception is.
 void callRunCommand(JNIEnv* env, const char* command) {
     jclass shell = env->FindClass("ferrant/ideimpl/shell/ShellIntegration");
     if (!shell) {
+        env->ExceptionClear();
         fprintf(stderr, "ERROR: Can't find ferrant.ideimpl.shell.ShellIntegration\n");
         return;
     }
     jmethodID runCommand = env->GetStaticMethodID(shell, "runCommand", "(Ljava/lang/String;)V");
     if (!runCommand) {
+        env->ExceptionClear();
         fprintf(stderr, "ERROR: Can't find runCommand method\n");
-    } else if (jstring text = env->NewStringUTF(command)) {
+    } else if (jstring text = newJavaString(env, command)) {
         env->CallStaticVoidMethod(shell, runCommand, text);
+        if (env->ExceptionCheck())
+            env->ExceptionDescribe(); // and clears it
         env->DeleteLocalRef(text);
+    } else {
+        env->ExceptionClear(); // the string could not be made
     }
     env->DeleteLocalRef(shell);
 }
@@ -291,7 +300,8 @@ bool runJavaCommand(LauncherState& state, const char* command) {
         return false;
     if (!attachedEnv) {
         void* env = nullptr;
-        if (state.javaVm->AttachCurrentThread(&env, nullptr) != 0)
+        // A daemon: DestroyJavaVM waits for the IDE's threads, not for this one.
+        if (state.javaVm->AttachCurrentThreadAsDaemon(&env, nullptr) != 0)
             return true;
         attachedEnv = static_cast<JNIEnv*>(env);
     }

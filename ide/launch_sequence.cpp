@@ -68,7 +68,7 @@ bool integrateWithShell(LauncherState& state, LaunchConfig& config, int argc, ch
 
 } // namespace
 
-void runLaunchSequence(LauncherState& state, int argc, char** argv) {
+int runLaunchSequence(LauncherState& state, int argc, char** argv) {
     LaunchConfig config;
     resetLaunchConfig(config);
     const char* configPath = deriveConfigPath(state);
@@ -78,15 +78,17 @@ void runLaunchSequence(LauncherState& state, int argc, char** argv) {
         restartAfterBrowse(state);
     appendStartupProperties(config, configPath, state.startingDir);
 
+    int exitCode = 0;
     bool goOn = config.noShellIntegration || integrateWithShell(state, config, argc, argv);
     if (goOn && config.updateMode) {
-        invokeMainClass(state, config, true);
+        exitCode = invokeMainClass(state, config, true);
     } else if (goOn) {
         if (runDeferredUpdates(state, config, argc, argv))
-            invokeMainClass(state, config, false);
+            exitCode = invokeMainClass(state, config, false);
         else
             refuseHandOffs();
     }
     freeAll(config.appArgs);
     freeAll(config.vmOptions);
+    return exitCode;
 }

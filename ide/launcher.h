@@ -36,7 +36,9 @@ char* configPathForExecutable(const char* exePath);
 void saveArgs(int argc, char** argv);
 void freeSavedArgs();
 
-void runLaunchSequence(LauncherState& state, int argc, char** argv);
+// The process's exit code when the launch has ended: 0, or main's as
+// invokeMainClass returns it.
+int runLaunchSequence(LauncherState& state, int argc, char** argv);
 
 // Replaces the process by a new run of exePath with the vector args; returns
 // only when that failed, after saying so.

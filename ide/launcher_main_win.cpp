@@ -33,11 +33,11 @@ int launcherMain(int argc, char** argv) {
     saveArgs(argc, argv);
     scanLauncherOptions(state, argc, argv);
 
-    runLaunchSequence(state, argc, argv);
+    int exitCode = runLaunchSequence(state, argc, argv);
 
     if (consoleAllocated)
         WaitForSingleObject(GetStdHandle(STD_INPUT_HANDLE), INFINITE);
     closeEvent(state.searchDone);
     closeEvent(state.mainReturned);
-    return 0;
+    return exitCode;
 }

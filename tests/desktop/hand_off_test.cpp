@@ -69,9 +69,83 @@ TEST(HandOff, FilesReachTheRunningIdeAndTheLauncherEnds) {
             commandThread = event.tid;
         }
     }
-    EXPECT_EQ(eventsNamed(own, "AttachCurrentThread").size(), 1u);
+    // As a daemon: DestroyJavaVM must not wait for the DDE thread.
+    EXPECT_EQ(eventsNamed(own, "AttachCurrentThreadAsDaemon").size(), 1u);
+    EXPECT_TRUE(eventsNamed(own, "AttachCurrentThread").empty());
     EXPECT_TRUE(eventsNamed(own, "DetachCurrentThread").empty());
 }
+
+// The DDE thread is attached as a daemon: an IDE that served a hand-off ends
+// when its own last non-daemon thread does, as one that served none.
+TEST(HandOff, IdeThatServedAHandOffEndsWithItsLastThread) {
+    Desktop desktop = makeDesktop();
+    RunningIde ide(desktop);
+    ASSERT_TRUE(ide.ready());
+    EXPECT_EQ(launchAgain(desktop, {"a.java"}).result.exitCode, 0u);
+    ASSERT_EQ(commandsOnceThere(desktop, ide.pid(), 1).size(), 1u);
+    RunResult ended = ide.stop();
+    EXPECT_FALSE(ended.timedOut);
+    EXPECT_EQ(ended.exitCode, 0u) << ended.err;
+    EXPECT_EQ(ended.err, "");
+    std::vector<VmEvent> own = eventsOf(desktop.record(), ide.pid());
+    EXPECT_FALSE(firstEvent(own, "waiting")) << "DestroyJavaVM waited for the DDE thread";
+    EXPECT_TRUE(firstEvent(own, "destroyed"));
+}
+
+// A command whose call fails or throws leaves an exception pending on the DDE
+// thread; it is dealt with, and the next command runs as the first did.
+struct CommandFailureCase {
+    const char* name;
+    std::string standin;
+    const char* lastEvent; // the last event of each command
+    std::string err;       // what each command writes to standard error
+};
+
+class CommandFailure : public testing::TestWithParam<CommandFailureCase> {};
+
+TEST_P(CommandFailure, LeavesTheNextCommandRunning) {
+    const CommandFailureCase& c = GetParam();
+    Desktop desktop = makeDesktop();
+    RunningIde ide(desktop, "taviw.exe", {}, c.standin);
+    ASSERT_TRUE(ide.ready());
+    auto commandsEnded = [&](const std::vector<VmEvent>& events) {
+        size_t ended = 0;
+        for (const VmEvent& event : eventsOf(events, ide.pid()))
+            if (event.name == c.lastEvent && !event.fields.empty() &&
+                event.fields[0] == "ferrant/ideimpl/shell/ShellIntegration")
+                ++ended;
+        return ended;
+    };
+    for (const char* file : {"a.java", "b.java"}) {
+        EXPECT_EQ(launchAgain(desktop, {file}).result.exitCode, 0u);
+        size_t expected = commandsEnded(desktop.record()) + 1;
+        waitForRecord(desktop, [&](const std::vector<VmEvent>& events) {
+            return commandsEnded(events) >= expected || firstEvent(events, "misuse");
+        });
+    }
+    Sleep(200); // the launcher's own line follows the VM's record
+    RunResult ended = ide.stop();
+    EXPECT_EQ(ended.exitCode, 0u) << ended.err;
+    EXPECT_EQ(ended.err, c.err + c.err);
+    EXPECT_EQ(commandsEnded(desktop.record()), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandFailure,
+    testing::Values(
+        CommandFailureCase{"class_missing", "missing-class=ferrant/ideimpl/shell/ShellIntegration",
+                           "FindClass",
+                           "ERROR: Can't find ferrant.ideimpl.shell.ShellIntegration\n"},
+        CommandFailureCase{"method_missing", "missing-method=runCommand", "GetStaticMethodID",
+                           "ERROR: Can't find runCommand method\n"},
+        // Described as a Java thread's uncaught exception is.
+        CommandFailureCase{"run_command_throws",
+                           "command-throw=java.lang.IllegalArgumentException: no such file",
+                           "threw",
+                           "Exception in thread \"Thread-0\" java.lang.IllegalArgumentException: "
+                           "no such file\n\tat "
+                           "ferrant.ideimpl.shell.ShellIntegration.runCommand(stand-in VM)\n"}),
+    [](const testing::TestParamInfo<CommandFailureCase>& info) { return info.param.name; });
 
 // Launches that do not hand off start an IDE of their own.
 struct OwnIdeCase {
@@ -205,6 +279,7 @@ struct RawCommandCase {
     bool terminated;
     const char* ack;
     bool runs;
+    std::string received = ""; // the Java string's text when it is not the bytes'
 };
 
 class RawCommand : public testing::TestWithParam<RawCommandCase> {};
@@ -221,6 +296,8 @@ std::string hex(const std::string& bytes) {
 
 TEST_P(RawCommand, IsReadWithinItsBlock) {
     const RawCommandCase& c = GetParam();
+    if (!c.received.empty() && GetACP() != 1252)
+        GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1252";
     Desktop desktop = makeDesktop();
     RunningIde ide(desktop);
     ASSERT_TRUE(ide.ready());
@@ -241,7 +318,7 @@ TEST_P(RawCommand, IsReadWithinItsBlock) {
     }
     // Without a terminator the block's own end ends the command; the client
     // filled the rest of the block with 'x'.
-    std::string expected = c.bytes;
+    std::string expected = c.received.empty() ? c.bytes : c.received;
     if (!c.terminated)
         expected += std::string(blockSize - c.bytes.size(), 'x');
     EXPECT_EQ(commands, std::vector<std::string>{expected});
@@ -253,7 +330,9 @@ INSTANTIATE_TEST_SUITE_P(
         RawCommandCase{"terminated", "Open(\"C:\\a b.java\")", true, "8000", true},
         RawCommandCase{"any_text", "Reload", true, "8000", true},
         RawCommandCase{"without_terminator", "Open(\"C:\\n.java\")", false, "8000", true},
-        RawCommandCase{"bytes_above_127", "Open(\"C:\\\xe9t\xe9.java\")", true, "8000", true},
+        // The command's ANSI text as its Java string.
+        RawCommandCase{"bytes_above_127", "Open(\"C:\\\xe9t\xe9 \x80.java\")", true, "8000", true,
+                       u8"Open(\"C:\\\u00e9t\u00e9 \u20ac.java\")"},
         RawCommandCase{"519_characters", std::string(519, 'c'), true, "8000", true},
         RawCommandCase{"520_characters", std::string(520, 'c'), true, "0000", false},
         RawCommandCase{"long_without_terminator", std::string(4000, 'c'), false, "0000", false}),

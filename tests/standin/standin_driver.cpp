@@ -3,14 +3,25 @@
 // tested on its own.
 //
 // standin_driver [-dlldir DIR] [-defaults] [-option TEXT]... [-ignore]
-//                [-class NAME] [-command CLASS METHOD TEXT] [-release FILE]
-//                [-env-slot N | -vm-slot N] DLL [ARG]...
+//                [-class NAME] [-command CLASS METHOD TEXT] [-daemon] [-stay]
+//                [-release FILE] [-unchecked] [-env-slot N | -vm-slot N]
+//                DLL [ARG]...
 //
 // It creates the VM, calls NAME.main(String[]) (class "Main" by default) with
-// the ARGs, and destroys the VM. -command starts a thread, after main, that
-// attaches itself and calls CLASS.METHOD(String) while the main thread waits
-// in DestroyJavaVM; it then creates FILE (-release). -env-slot and -vm-slot
-// call that slot of the function table after the creation.
+// the ARGs, and destroys the VM. An ARG is made as a launcher makes it: its
+// ANSI text as UTF-16 (NewString); "utf:HEX" gives those bytes to NewStringUTF
+// instead, and "utf16:HEX" those UTF-16 units (four digits each) to NewString.
+// A Java exception out of main is described and cleared, and the driver ends
+// with exit code 1 after DestroyJavaVM. -unchecked looks at no failure and no
+// exception: the calls go on as if each had succeeded, and after main
+// java/lang/String is looked up once more.
+//
+// -command starts a thread, after main, that attaches itself (as a daemon
+// with -daemon) and calls CLASS.METHOD(String) while the main thread waits in
+// DestroyJavaVM; it detaches (unless -stay), then creates FILE (-release).
+// The driver ends after DestroyJavaVM without waiting for a daemon thread.
+// -env-slot and -vm-slot call that slot of the function table after the
+// creation.
 #include <jni.h>
 
 #include "win.h"
@@ -44,28 +55,70 @@ enum Stop {
     exit(code);
 }
 
+// The ANSI text as UTF-16, as the launchers make their strings.
+jstring javaString(JNIEnv* env, const std::string& text) {
+    int length = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+    std::vector<wchar_t> wide(size_t(length) + 1);
+    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), length);
+    return env->NewString(reinterpret_cast<const jchar*>(wide.data()), jsize(length));
+}
+
+std::string bytesOf(const std::string& hex, size_t digits) {
+    std::string bytes;
+    for (size_t i = 0; i + digits <= hex.size(); i += digits) {
+        unsigned long value = strtoul(hex.substr(i, digits).c_str(), nullptr, 16);
+        for (size_t byte = 0; byte < digits / 2; ++byte)
+            bytes += char(value >> (8 * byte)); // little-endian, as jchar lies in memory
+    }
+    return bytes;
+}
+
+// An argument of main in one of the three forms.
+jstring argumentString(JNIEnv* env, const std::string& arg) {
+    if (arg.rfind("utf:", 0) == 0)
+        return env->NewStringUTF(bytesOf(arg.substr(4), 2).c_str());
+    if (arg.rfind("utf16:", 0) == 0) {
+        std::string units = bytesOf(arg.substr(6), 4);
+        return env->NewString(reinterpret_cast<const jchar*>(units.data()),
+                              jsize(units.size() / 2));
+    }
+    return javaString(env, arg);
+}
+
 struct Command {
     JavaVM* vm = nullptr;
     std::string className, method, text, release;
+    bool daemon = false, stay = false;
+    HANDLE attached = nullptr;   // signalled once the thread is attached
+    HANDLE destroying = nullptr; // signalled as the main thread calls DestroyJavaVM
     bool failed = false;
 };
 
 DWORD WINAPI runCommand(void* context) {
     auto* command = static_cast<Command*>(context);
     JNIEnv* env = nullptr;
-    if (command->vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
+    void** penv = reinterpret_cast<void**>(&env);
+    jint result = command->daemon ? command->vm->AttachCurrentThreadAsDaemon(penv, nullptr)
+                                  : command->vm->AttachCurrentThread(penv, nullptr);
+    SetEvent(command->attached);
+    if (result != JNI_OK) {
         command->failed = true;
         return 1;
     }
+    // As a launcher's DDE thread, it calls in while the main thread waits.
+    WaitForSingleObject(command->destroying, 10000);
     jclass cls = env->FindClass(command->className.c_str());
     jmethodID method =
         cls ? env->GetStaticMethodID(cls, command->method.c_str(), "(Ljava/lang/String;)V")
             : nullptr;
-    jstring text = method ? env->NewStringUTF(command->text.c_str()) : nullptr;
+    jstring text = method ? javaString(env, command->text) : nullptr;
     if (text)
         env->CallStaticVoidMethod(cls, method, text);
     command->failed = !text;
-    command->vm->DetachCurrentThread();
+    if (env->ExceptionCheck())
+        env->ExceptionDescribe();
+    if (!command->stay)
+        command->vm->DetachCurrentThread();
     if (!command->release.empty()) {
         HANDLE file = CreateFileA(command->release.c_str(), GENERIC_WRITE, 0, nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -85,7 +138,7 @@ FARPROC exported(HMODULE library, const char* name) {
 
 int main(int argc, char** argv) {
     std::string dllDirectory, className = "Main";
-    bool defaults = false, ignore = false;
+    bool defaults = false, ignore = false, unchecked = false;
     std::vector<std::string> options;
     Command command;
     int envSlot = -1, vmSlot = -1;
@@ -110,6 +163,12 @@ int main(int argc, char** argv) {
         else if (flag == "-command")
             command.className = value(1), command.method = value(2), command.text = value(3),
             at += 3;
+        else if (flag == "-daemon")
+            command.daemon = true;
+        else if (flag == "-stay")
+            command.stay = true;
+        else if (flag == "-unchecked")
+            unchecked = true;
         else if (flag == "-release")
             command.release = value(1), ++at;
         else if (flag == "-env-slot")
@@ -156,36 +215,54 @@ int main(int argc, char** argv) {
     if (vmSlot >= 0)
         reinterpret_cast<AnySlot>(reinterpret_cast<void* const*>(vm->functions)[vmSlot])(vm);
 
+    // Without -unchecked a failure stops the driver, as it stops a launcher.
+    auto check = [&](bool failed, Stop code, const std::string& message) {
+        if (failed && !unchecked)
+            stop(code, message);
+    };
     jclass mainClass = env->FindClass(className.c_str());
-    if (!mainClass)
-        stop(ClassMissing, "no class " + className);
+    check(!mainClass, ClassMissing, "no class " + className);
     jmethodID mainMethod = env->GetStaticMethodID(mainClass, "main", "([Ljava/lang/String;)V");
-    if (!mainMethod)
-        stop(MethodMissing, "no main in " + className);
+    check(!mainMethod, MethodMissing, "no main in " + className);
     jclass stringClass = env->FindClass("java/lang/String");
     jobjectArray mainArgs = env->NewObjectArray(jsize(argc - at), stringClass, nullptr);
-    if (!mainArgs)
-        stop(ArrayFails, "no String[]");
+    check(!mainArgs, ArrayFails, "no String[]");
     for (int i = at; i < argc; ++i) {
-        jstring arg = env->NewStringUTF(argv[i]);
-        if (!arg)
-            stop(StringFails, std::string("no String for ") + argv[i]);
+        jstring arg = argumentString(env, argv[i]);
+        check(!arg, StringFails, std::string("no String for ") + argv[i]);
         env->SetObjectArrayElement(mainArgs, jsize(i - at), arg);
         env->DeleteLocalRef(arg);
     }
     env->CallStaticVoidMethod(mainClass, mainMethod, mainArgs);
-    env->ExceptionCheck();
+    int exitCode = 0;
+    if (unchecked) {
+        env->FindClass("java/lang/String");
+    } else if (env->ExceptionCheck()) {
+        env->DeleteLocalRef(env->ExceptionOccurred());
+        env->ExceptionDescribe();
+        env->ExceptionClear();
+        exitCode = 1;
+    }
 
     HANDLE thread = nullptr;
     if (!command.className.empty()) {
         command.vm = vm;
+        command.attached = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        command.destroying = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         thread = CreateThread(nullptr, 0, runCommand, &command, 0, nullptr);
+        // DestroyJavaVM waits only for threads attached by then.
+        if (WaitForSingleObject(command.attached, 10000) != WAIT_OBJECT_0)
+            stop(CommandFails, "the command thread did not attach within 10 s");
     }
+    if (thread)
+        SetEvent(command.destroying);
     vm->DestroyJavaVM();
-    if (thread) {
-        WaitForSingleObject(thread, INFINITE);
+    // Nobody waits for a daemon: the process ends under it.
+    if (thread && !command.daemon) {
+        if (WaitForSingleObject(thread, 10000) != WAIT_OBJECT_0)
+            stop(CommandFails, "the command thread did not end within 10 s");
         if (command.failed)
             stop(CommandFails, "the command thread failed");
     }
-    return 0;
+    return exitCode;
 }

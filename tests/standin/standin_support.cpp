@@ -97,6 +97,8 @@ void apply(StandinSettings& s, const std::string& source, const std::string& ent
     } else if (key == "main-exit") {
         s.main.exits = true;
         s.main.exitCode = num();
+    } else if (key == "main-throw") {
+        s.main.throws = value;
     } else if (key == "main-behaviour-class") {
         s.mainBehaviourClass = value;
     } else if (key == "command-sleep") {
@@ -104,10 +106,14 @@ void apply(StandinSettings& s, const std::string& source, const std::string& ent
     } else if (key == "command-exit") {
         s.command.exits = true;
         s.command.exitCode = num();
+    } else if (key == "command-throw") {
+        s.command.throws = value;
     } else if (key == "destroy-wait") {
         s.destroyWaitMs = num();
     } else if (key == "destroy-until") {
         s.destroyUntil = value;
+    } else if (key == "thread-wait-limit") {
+        s.threadWaitLimitMs = num();
     } else if (key == "record-library") {
         s.recordLibrary = num() != 0;
     } else if (key == "load-library") {

@@ -9,6 +9,7 @@ struct CallBehaviour {
     long sleepMs = 0;
     bool exits = false; // ends the process, as System.exit does
     long exitCode = 0;
+    std::string throws; // "<exception class>[: <message>]": pending after the call
 };
 
 struct StandinSettings {
@@ -19,12 +20,15 @@ struct StandinSettings {
     std::vector<std::string> missingClasses; // slash form
     std::vector<std::string> missingMethods;
     bool arrayFails = false;
-    long stringFails = 0;           // the failing NewStringUTF call, from 1; 0: none
+    long stringFails = 0;           // the failing NewStringUTF or NewString call, from 1; 0: none
     CallBehaviour main;             // a static call of a method named main
     std::string mainBehaviourClass; // when set, main behaves so only in this class
     CallBehaviour command;          // a static call of any other method
     long destroyWaitMs = 0;         // DestroyJavaVM's stand-in for non-daemon threads
     std::string destroyUntil;
+    // How long DestroyJavaVM waits for an attached non-daemon thread to detach
+    // before it names the thread and ends the process (a real VM waits for ever).
+    long threadWaitLimitMs = 10000;
     bool recordLibrary = false; // the library's own path joins the record
     std::string loadLibrary;    // loaded by bare name at creation, as a VM loads its own
 };

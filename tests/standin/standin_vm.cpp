@@ -3,12 +3,14 @@
 #define _JNI_IMPLEMENTATION_
 #include <jni.h>
 
+#include "java_text.h"
 #include "slot_names.h"
 #include "standin_support.h"
 #include "win.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -80,8 +82,8 @@ template <size_t... Slots> JNIInvokeInterface_ stubbedVmTable(std::index_sequenc
 
 const unsigned long objectMark = 0x4F4D5653;
 
-enum class Kind { Class, String, Array, Method };
-const char* const kindNames[] = {"class", "String", "array", "method id"};
+enum class Kind { Class, String, Array, Method, Throwable };
+const char* const kindNames[] = {"class", "String", "array", "method id", "throwable"};
 
 struct Object {
     explicit Object(Kind k) : kind(k) {}
@@ -97,8 +99,8 @@ struct ClassObject : Object {
 
 struct StringObject : Object {
     static const Kind ownKind = Kind::String;
-    explicit StringObject(std::string b) : Object(ownKind), bytes(std::move(b)) {}
-    std::string bytes; // as NewStringUTF got them
+    explicit StringObject(std::u16string u) : Object(ownKind), units(std::move(u)) {}
+    std::u16string units;
 };
 
 struct ArrayObject : Object {
@@ -115,6 +117,20 @@ struct MethodObject : Object {
         : Object(ownKind), className(std::move(c)), name(std::move(n)), signature(std::move(s)) {}
     std::string className, name, signature;
 };
+
+struct ThrowableObject : Object {
+    static const Kind ownKind = Kind::Throwable;
+    ThrowableObject(std::string c, std::string m, std::vector<std::string> f)
+        : Object(ownKind), className(std::move(c)), message(std::move(m)), frames(std::move(f)) {}
+    std::string className;           // dot form, as Java prints it
+    std::string message;             // empty: none
+    std::vector<std::string> frames; // "a.B.m(stand-in VM)", innermost first
+};
+
+std::string throwableText(const ThrowableObject& throwable) {
+    return throwable.message.empty() ? throwable.className
+                                     : throwable.className + ": " + throwable.message;
+}
 
 template <class Handle> Handle handleOf(Object* object) {
     return reinterpret_cast<Handle>(object);
@@ -154,17 +170,37 @@ std::string textOf(const Object* object) {
         return "null";
     switch (object->kind) {
     case Kind::String:
-        return static_cast<const StringObject*>(object)->bytes;
+        return recordedText(static_cast<const StringObject*>(object)->units);
     case Kind::Class:
         return "class " + static_cast<const ClassObject*>(object)->name;
     case Kind::Array: {
         auto* array = static_cast<const ArrayObject*>(object);
         return array->elementClass + "[" + std::to_string(array->elements.size()) + "]";
     }
+    case Kind::Throwable:
+        return throwableText(*static_cast<const ThrowableObject*>(object));
     case Kind::Method:
         break;
     }
     return "method id " + static_cast<const MethodObject*>(object)->name;
+}
+
+// The printed lines are for a console in the ANSI code page.
+std::string consoleText(const std::u16string& units) {
+    std::wstring wide(units.begin(), units.end());
+    int length =
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(size_t(length > 0 ? length : 0), '\0');
+    if (length > 0)
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), &text[0], length, nullptr,
+                            nullptr);
+    return text;
+}
+
+std::string printedText(const Object* object) {
+    if (object && object->kind == Kind::String)
+        return consoleText(static_cast<const StringObject*>(object)->units);
+    return textOf(object);
 }
 
 bool listed(const std::vector<std::string>& names, const std::string& name) {
@@ -192,13 +228,18 @@ std::string versionText(jint version) {
 }
 
 // ---------------------------------------------------------------------------
-// The VM and its threads. Everything here is guarded by StateLock.
+// The VM and its threads. Everything here is guarded by StateLock, but for a
+// thread's pending exception, which only its own thread touches.
 
 // A JNIEnv belongs to one thread; the stand-in keeps the owner to catch an
 // env used on another thread.
 struct ThreadEnv {
     JNIEnv env;
     DWORD tid;
+    std::string name; // as stack traces name the thread
+    const char* attachedBy;
+    bool daemon;
+    ThrowableObject* pending = nullptr;
 };
 
 extern const JNINativeInterface_ envTable;
@@ -208,36 +249,87 @@ JavaVM theVm;
 bool vmExists = false;
 std::map<DWORD, ThreadEnv*> attached;
 long stringCalls = 0;
+long unnamedThreads = 0;
 
 ThreadEnv* attachedEnv() {
     auto found = attached.find(GetCurrentThreadId());
     return found == attached.end() ? nullptr : found->second;
 }
 
-ThreadEnv* attachThisThread() {
+// A thread attached already keeps its env, its name and its kind.
+ThreadEnv* attachThisThread(const char* how, bool daemon, const char* name) {
     ThreadEnv* env = attachedEnv();
     if (!env) {
-        env = new ThreadEnv{{&envTable}, GetCurrentThreadId()};
+        std::string threadName = name ? name : "Thread-" + std::to_string(unnamedThreads++);
+        env = new ThreadEnv{{&envTable}, GetCurrentThreadId(), threadName, how, daemon};
         attached[env->tid] = env;
     }
     return env;
 }
 
-void enter(JNIEnv* env, const char* function) {
+// The exception, release and delete functions: the only ones the JNI
+// specification allows while an exception is pending.
+bool allowedWhilePending(const std::string& function) {
+    static const char* const allowed[] = {"ExceptionOccurred",     "ExceptionDescribe",
+                                          "ExceptionClear",        "ExceptionCheck",
+                                          "ReleaseStringChars",    "ReleaseStringUTFChars",
+                                          "ReleaseStringCritical", "ReleasePrimitiveArrayCritical",
+                                          "DeleteLocalRef",        "DeleteGlobalRef",
+                                          "DeleteWeakGlobalRef",   "MonitorExit",
+                                          "PushLocalFrame",        "PopLocalFrame"};
+    for (const char* name : allowed)
+        if (function == name)
+            return true;
+    const std::string suffix = "ArrayElements";
+    return function.rfind("Release", 0) == 0 && function.size() > suffix.size() &&
+           function.compare(function.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// A real VM stops a daemon thread that calls in after DestroyJavaVM until
+// the process ends.
+[[noreturn]] void blockForEver(const char* function) {
+    record({"blocked", function});
+    say(std::string(function) + ": blocked, the VM is destroyed");
+    for (;;)
+        Sleep(INFINITE);
+}
+
+ThreadEnv* enter(JNIEnv* env, const char* function) {
     if (!env || env->functions != &envTable)
         misuse(function, "the JNIEnv is not one of the stand-in VM");
-    DWORD owner = reinterpret_cast<ThreadEnv*>(env)->tid;
-    if (owner != GetCurrentThreadId())
-        misuse(function, "the JNIEnv of thread " + std::to_string(owner) + " is used on thread " +
-                             std::to_string(GetCurrentThreadId()));
-    StateLock lock;
-    if (!vmExists)
+    auto* thread = reinterpret_cast<ThreadEnv*>(env);
+    if (thread->tid != GetCurrentThreadId())
+        misuse(function, "the JNIEnv of thread " + std::to_string(thread->tid) +
+                             " is used on thread " + std::to_string(GetCurrentThreadId()));
+    bool exists = false;
+    {
+        StateLock lock;
+        exists = vmExists;
+    }
+    if (!exists && thread->daemon)
+        blockForEver(function);
+    if (!exists)
         misuse(function, "the VM is destroyed");
+    if (thread->pending && !allowedWhilePending(function))
+        misuse(function, "called while " + throwableText(*thread->pending) +
+                             " is pending; only the exception, release and delete functions "
+                             "may be called then");
+    return thread;
 }
 
 void enter(JavaVM* vm, const char* function) {
     if (vm != &theVm)
         misuse(function, "the JavaVM is not the stand-in VM");
+}
+
+// Pending on the calling thread, as a real VM leaves it after a failed call.
+void raise(ThreadEnv* thread, const std::string& className, const std::string& message,
+           std::vector<std::string> frames = {}) {
+    thread->pending = new ThrowableObject(className, message, std::move(frames));
+}
+
+void outOfMemory(ThreadEnv* thread) {
+    raise(thread, "java.lang.OutOfMemoryError", "Java heap space");
 }
 
 // ---------------------------------------------------------------------------
@@ -249,50 +341,85 @@ jint JNICALL getVersion(JNIEnv* env) {
 }
 
 jclass JNICALL findClass(JNIEnv* env, const char* name) {
-    enter(env, "FindClass");
+    ThreadEnv* thread = enter(env, "FindClass");
     if (!name)
         misuse("FindClass", "the name is null");
     bool missing = listed(settings().missingClasses, name);
     record({"FindClass", name, missing ? "missing" : "found"});
+    if (missing)
+        raise(thread, "java.lang.NoClassDefFoundError", name);
     return missing ? nullptr : handleOf<jclass>(new ClassObject(name));
 }
 
 jmethodID JNICALL getStaticMethodID(JNIEnv* env, jclass clazz, const char* name,
                                     const char* signature) {
     const char* function = "GetStaticMethodID";
-    enter(env, function);
+    ThreadEnv* thread = enter(env, function);
     auto* cls = checked<ClassObject>(function, clazz, "the class");
     if (!name || !signature)
         misuse(function, "the name or the signature is null");
     bool missing = listed(settings().missingMethods, name);
     record({function, cls->name, name, signature, missing ? "missing" : "found"});
+    if (missing)
+        raise(thread, "java.lang.NoSuchMethodError", name);
     return missing ? nullptr : handleOf<jmethodID>(new MethodObject(cls->name, name, signature));
 }
 
+// Both ways of making a string count alike for string-fails.
+bool nextStringFails() {
+    long call = ++stringCalls;
+    return call == settings().stringFails;
+}
+
 jstring JNICALL newStringUTF(JNIEnv* env, const char* utf) {
-    enter(env, "NewStringUTF");
+    const char* function = "NewStringUTF";
+    ThreadEnv* thread = enter(env, function);
     if (!utf)
-        misuse("NewStringUTF", "the text is null");
+        misuse(function, "the text is null");
+    Utf8Reading reading = readModifiedUtf8(utf);
+    if (!reading.wellFormed)
+        misuse(function, "the text is not modified UTF-8 at byte " +
+                             std::to_string(reading.offset) + ": " + reading.reason);
     // Held across the record so that the record's order is the count's.
     StateLock lock;
-    long call = ++stringCalls;
-    bool fails = call == settings().stringFails;
-    record({"NewStringUTF", std::to_string(call), utf, fails ? "null" : "ok"});
-    return fails ? nullptr : handleOf<jstring>(new StringObject(utf));
+    bool fails = nextStringFails();
+    record({function, std::to_string(stringCalls), utf, fails ? "null" : "ok"});
+    if (fails)
+        outOfMemory(thread);
+    return fails ? nullptr : handleOf<jstring>(new StringObject(reading.units));
+}
+
+jstring JNICALL newString(JNIEnv* env, const jchar* unicode, jsize length) {
+    const char* function = "NewString";
+    ThreadEnv* thread = enter(env, function);
+    if (length < 0)
+        misuse(function, "the length " + std::to_string(length) + " is negative");
+    if (!unicode && length > 0)
+        misuse(function, "the characters are null");
+    std::u16string units(reinterpret_cast<const char16_t*>(unicode), size_t(length));
+    StateLock lock;
+    bool fails = nextStringFails();
+    record({function, std::to_string(stringCalls), std::to_string(length), recordedText(units),
+            fails ? "null" : "ok"});
+    if (fails)
+        outOfMemory(thread);
+    return fails ? nullptr : handleOf<jstring>(new StringObject(units));
 }
 
 jobjectArray JNICALL newObjectArray(JNIEnv* env, jsize length, jclass elementClass,
                                     jobject initial) {
     const char* function = "NewObjectArray";
-    enter(env, function);
+    ThreadEnv* thread = enter(env, function);
     auto* cls = checked<ClassObject>(function, elementClass, "the element class");
     if (length < 0)
         misuse(function, "the length " + std::to_string(length) + " is negative");
     Object* first = anyObject(function, initial, "the initial element", true);
     bool fails = settings().arrayFails;
     record({function, std::to_string(length), cls->name, textOf(first), fails ? "null" : "ok"});
-    if (fails)
+    if (fails) {
+        outOfMemory(thread);
         return nullptr;
+    }
     return handleOf<jobjectArray>(new ArrayObject(cls->name, std::vector<Object*>(length, first)));
 }
 
@@ -342,12 +469,29 @@ Parameter parameterOf(const char* function, const MethodObject& method) {
     misuse(function, "the stand-in VM calls no method taking " + parameters);
 }
 
+std::string dotted(std::string name) {
+    std::replace(name.begin(), name.end(), '/', '.');
+    return name;
+}
+
+// "<exception class>[: <message>]" of a setting, thrown out of cls.method.
+void throwOutOf(ThreadEnv* thread, const std::string& thrown, const std::string& cls,
+                const std::string& method) {
+    size_t colon = thrown.find(':');
+    std::string className = dotted(thrown.substr(0, colon));
+    std::string message;
+    if (colon != std::string::npos)
+        message = thrown.substr(colon + 1);
+    message.erase(0, message.find_first_not_of(' '));
+    raise(thread, className, message, {dotted(cls) + "." + method + "(stand-in VM)"});
+}
+
 // The three forms of CallStaticVoidMethod: readArgument gives the one
 // argument, read only when the signature has one.
 template <class ReadArgument>
 void callStatic(JNIEnv* env, jclass clazz, jmethodID methodID, ReadArgument readArgument) {
     const char* function = "CallStaticVoidMethod";
-    enter(env, function);
+    ThreadEnv* thread = enter(env, function);
     auto* cls = checked<ClassObject>(function, clazz, "the class");
     auto* method = checked<MethodObject>(function, methodID, "the method id");
     if (method->className != cls->name)
@@ -368,17 +512,17 @@ void callStatic(JNIEnv* env, jclass clazz, jmethodID methodID, ReadArgument read
     } else if (parameter == Parameter::String) {
         auto* text = checked<StringObject>(function, argument, "the String argument");
         event.push_back("String");
-        event.push_back(text->bytes);
-        lines.push_back(callee + "(String \"" + text->bytes + "\")");
+        event.push_back(textOf(text));
+        lines.push_back(callee + "(String \"" + printedText(text) + "\")");
     } else {
         auto* array = checked<ArrayObject>(function, argument, "the String[] argument");
         std::string type = "String[" + std::to_string(array->elements.size()) + "]";
         event.push_back(type);
         lines.push_back(callee + "(" + type + "):");
         for (size_t i = 0; i < array->elements.size(); ++i) {
-            std::string text = textOf(array->elements[i]);
-            event.push_back(text);
-            lines.push_back("  args[" + std::to_string(i) + "] = " + text);
+            event.push_back(textOf(array->elements[i]));
+            lines.push_back("  args[" + std::to_string(i) +
+                            "] = " + printedText(array->elements[i]));
         }
     }
     record(event);
@@ -397,6 +541,13 @@ void callStatic(JNIEnv* env, jclass clazz, jmethodID methodID, ReadArgument read
         record({"exit", std::to_string(behaviour.exitCode)});
         say(who + " ends the process with exit code " + std::to_string(behaviour.exitCode));
         endProcess(behaviour.exitCode);
+    }
+    if (!behaviour.throws.empty()) {
+        throwOutOf(thread, behaviour.throws, cls->name, method->name);
+        std::string thrown = throwableText(*thread->pending);
+        record({"threw", cls->name, method->name, thrown});
+        say(who + " threw " + thrown);
+        return;
     }
     record({"returned", cls->name, method->name});
     say(who + " returned");
@@ -422,28 +573,42 @@ void JNICALL callStaticVoidMethodA(JNIEnv* env, jclass clazz, jmethodID methodID
     });
 }
 
-// No Java runs, so no exception is ever pending; the calls are recorded all
-// the same, for tests of a launcher's error handling.
+std::string pendingText(const ThreadEnv* thread) {
+    return thread->pending ? throwableText(*thread->pending) : "none";
+}
+
 jboolean JNICALL exceptionCheck(JNIEnv* env) {
-    enter(env, "ExceptionCheck");
-    record({"ExceptionCheck"});
-    return JNI_FALSE;
+    ThreadEnv* thread = enter(env, "ExceptionCheck");
+    record({"ExceptionCheck", pendingText(thread)});
+    return thread->pending ? JNI_TRUE : JNI_FALSE;
 }
 
 jthrowable JNICALL exceptionOccurred(JNIEnv* env) {
-    enter(env, "ExceptionOccurred");
-    record({"ExceptionOccurred"});
-    return nullptr;
+    ThreadEnv* thread = enter(env, "ExceptionOccurred");
+    record({"ExceptionOccurred", pendingText(thread)});
+    return handleOf<jthrowable>(thread->pending);
 }
 
 void JNICALL exceptionClear(JNIEnv* env) {
-    enter(env, "ExceptionClear");
-    record({"ExceptionClear"});
+    ThreadEnv* thread = enter(env, "ExceptionClear");
+    record({"ExceptionClear", pendingText(thread)});
+    thread->pending = nullptr;
 }
 
+// Prints the stack trace as a Java VM does, and clears the exception.
 void JNICALL exceptionDescribe(JNIEnv* env) {
-    enter(env, "ExceptionDescribe");
-    record({"ExceptionDescribe"});
+    ThreadEnv* thread = enter(env, "ExceptionDescribe");
+    record({"ExceptionDescribe", thread->name, pendingText(thread)});
+    if (!thread->pending)
+        return;
+    std::string trace =
+        "Exception in thread \"" + thread->name + "\" " + throwableText(*thread->pending) + "\n";
+    for (const std::string& frame : thread->pending->frames)
+        trace += "\tat " + frame + "\n";
+    thread->pending = nullptr;
+    StateLock lock;
+    fputs(trace.c_str(), stderr);
+    fflush(stderr);
 }
 
 void JNICALL deleteLocalRef(JNIEnv* env, jobject reference) {
@@ -453,6 +618,52 @@ void JNICALL deleteLocalRef(JNIEnv* env, jobject reference) {
 
 // ---------------------------------------------------------------------------
 // JavaVM functions.
+
+std::string threadText(const ThreadEnv* thread) {
+    return thread->name + " " + thread->attachedBy;
+}
+
+// The attached non-daemon threads but the caller.
+std::vector<const ThreadEnv*> otherNonDaemonThreads() {
+    StateLock lock;
+    std::vector<const ThreadEnv*> threads;
+    for (const auto& entry : attached)
+        if (!entry.second->daemon && entry.first != GetCurrentThreadId())
+            threads.push_back(entry.second);
+    return threads;
+}
+
+// As a real VM, DestroyJavaVM returns only when the caller is the last
+// non-daemon thread; a thread that never detaches ends the wait at the limit,
+// named, instead of a silent hang.
+void awaitOtherNonDaemonThreads() {
+    std::vector<const ThreadEnv*> waitedFor = otherNonDaemonThreads();
+    if (waitedFor.empty())
+        return;
+    std::vector<std::string> event = {"waiting"};
+    for (const ThreadEnv* thread : waitedFor)
+        event.push_back(threadText(thread));
+    record(event);
+    say("DestroyJavaVM: waiting for the attached non-daemon threads");
+    long limit = settings().threadWaitLimitMs;
+    DWORD start = GetTickCount();
+    for (;;) {
+        std::vector<const ThreadEnv*> still = otherNonDaemonThreads();
+        if (still.empty())
+            return;
+        if (long(GetTickCount() - start) >= limit) {
+            std::string names;
+            for (const ThreadEnv* thread : still)
+                names += (names.empty() ? "" : ", ") + std::string("\"") + thread->name +
+                         "\" (thread " + std::to_string(thread->tid) + ", " + thread->attachedBy +
+                         ")";
+            misuse("DestroyJavaVM", "waited " + std::to_string(limit) +
+                                        " ms for the non-daemon thread " + names +
+                                        ", never detached; a real VM waits for ever");
+        }
+        Sleep(10);
+    }
+}
 
 jint JNICALL destroyJavaVM(JavaVM* vm) {
     enter(vm, "DestroyJavaVM");
@@ -465,11 +676,13 @@ jint JNICALL destroyJavaVM(JavaVM* vm) {
     const StandinSettings& s = settings();
     bool waits = s.destroyWaitMs > 0 || !s.destroyUntil.empty();
     say(waits ? "DestroyJavaVM: waiting for the non-daemon threads" : "DestroyJavaVM");
+    // The Java program's own threads.
     if (s.destroyWaitMs > 0)
         Sleep(DWORD(s.destroyWaitMs));
     if (!s.destroyUntil.empty())
         for (DWORD waited = 0; waited < 300000 && !pathExists(s.destroyUntil); waited += 20)
             Sleep(20);
+    awaitOtherNonDaemonThreads();
     record({"destroyed"});
     say("destroyed");
     StateLock lock;
@@ -478,29 +691,30 @@ jint JNICALL destroyJavaVM(JavaVM* vm) {
     return JNI_OK;
 }
 
-jint attach(JavaVM* vm, void** penv, void* args, const char* function) {
+jint attach(JavaVM* vm, void** penv, void* args, const char* function, bool daemon) {
     enter(vm, function);
     if (!penv)
         misuse(function, "penv is null");
+    auto* attachArgs = static_cast<JavaVMAttachArgs*>(args);
     StateLock lock;
     jint result = JNI_OK;
     *penv = nullptr;
     if (!vmExists)
         result = JNI_ERR;
-    else if (args && !supportedVersion(static_cast<JavaVMAttachArgs*>(args)->version, false))
+    else if (attachArgs && !supportedVersion(attachArgs->version, false))
         result = JNI_EVERSION;
     else
-        *penv = &attachThisThread()->env;
+        *penv = &attachThisThread(function, daemon, attachArgs ? attachArgs->name : nullptr)->env;
     record({function, std::to_string(result)});
     return result;
 }
 
 jint JNICALL attachCurrentThread(JavaVM* vm, void** penv, void* args) {
-    return attach(vm, penv, args, "AttachCurrentThread");
+    return attach(vm, penv, args, "AttachCurrentThread", false);
 }
 
 jint JNICALL attachCurrentThreadAsDaemon(JavaVM* vm, void** penv, void* args) {
-    return attach(vm, penv, args, "AttachCurrentThreadAsDaemon");
+    return attach(vm, penv, args, "AttachCurrentThreadAsDaemon", true);
 }
 
 jint JNICALL detachCurrentThread(JavaVM* vm) {
@@ -532,6 +746,7 @@ JNINativeInterface_ makeEnvTable() {
     t.GetVersion = getVersion;
     t.FindClass = findClass;
     t.GetStaticMethodID = getStaticMethodID;
+    t.NewString = newString;
     t.NewStringUTF = newStringUTF;
     t.NewObjectArray = newObjectArray;
     t.SetObjectArrayElement = setObjectArrayElement;
@@ -626,7 +841,7 @@ jint JNICALL JNI_CreateJavaVM(JavaVM** pvm, void** penv, void* args) {
     theVm.functions = &vmTable;
     vmExists = true;
     *pvm = &theVm;
-    *penv = &attachThisThread()->env;
+    *penv = &attachThisThread("JNI_CreateJavaVM", false, "main")->env;
     say("created: JNI version " + versionText(init->version) + ", " +
         std::to_string(init->nOptions) +
         " options, ignoreUnrecognized=" + (init->ignoreUnrecognized ? "yes" : "no"));

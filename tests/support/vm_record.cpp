@@ -34,6 +34,26 @@ std::vector<std::string> split(const std::string& line, char separator) {
 
 } // namespace
 
+std::wstring javaStringOf(const std::string& recorded) {
+    std::wstring units;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(recorded.data());
+    for (size_t i = 0; i < recorded.size();) {
+        unsigned char lead = bytes[i];
+        size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        unsigned long codePoint = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length && i + k < recorded.size(); ++k)
+            codePoint = codePoint << 6 | (bytes[i + k] & 0x3F);
+        if (codePoint >= 0x10000) {
+            units += wchar_t(0xD800 + ((codePoint - 0x10000) >> 10));
+            units += wchar_t(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+        } else {
+            units += wchar_t(codePoint);
+        }
+        i += length;
+    }
+    return units;
+}
+
 std::vector<VmEvent> readVmRecord(const std::string& path) {
     std::vector<VmEvent> events;
     // The stand-in holds the record open while it runs; readFile allows

@@ -5,11 +5,17 @@
 #include <string>
 #include <vector>
 
+// A Java string's text in a field (an argument of a call, an array element,
+// what NewString got) is the UTF-8 of its UTF-16, with a lone surrogate in
+// the three-byte form of its code point; what NewStringUTF got is its bytes.
 struct VmEvent {
     unsigned long pid = 0, tid = 0;
     std::string name;
     std::vector<std::string> fields; // unescaped
 };
+
+// A recorded Java string's UTF-16, every unit as the VM held it.
+std::wstring javaStringOf(const std::string& recorded);
 
 // The events in the order written; none for a missing file.
 std::vector<VmEvent> readVmRecord(const std::string& path);

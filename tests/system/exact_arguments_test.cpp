@@ -72,10 +72,12 @@ TEST_P(LossyName, IsRefusedBeforeAnythingRuns) {
         RunResult result = runProgram(run);
         EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
         // kaln passes a name on as typed; the IDE launchers make it absolute
-        // against the user's directory.
-        std::string name = (kaln ? "" : start + "\\") + narrowed(c.argument);
-        EXPECT_EQ(vmMainArguments(readVmRecord(installation.record)),
-                  std::vector<std::string>{name});
+        // against the user's directory. main gets the name's own Java string.
+        std::wstring name = (kaln ? L"" : widened(start) + L"\\") + c.argument;
+        std::vector<std::wstring> received;
+        for (const std::string& arg : vmMainArguments(readVmRecord(installation.record)))
+            received.push_back(javaStringOf(arg));
+        EXPECT_EQ(received, std::vector<std::wstring>{name});
         return;
     }
     BoxedRun boxed = runAnsweringBox(run);

@@ -242,7 +242,8 @@ TEST_P(LaterVmDependency, IsFoundInBin) {
     }
     RunResult result = runProgram(run);
     ASSERT_EQ(result.exitCode, 0u) << result.out << result.err;
-    const VmEvent* runtime = firstEvent(readVmRecord(installation.record), "runtime");
+    std::vector<VmEvent> events = readVmRecord(installation.record);
+    const VmEvent* runtime = firstEvent(events, "runtime");
     ASSERT_TRUE(runtime);
     EXPECT_EQ(runtime->fields, std::vector<std::string>{"jre-bin"});
 }

@@ -196,6 +196,9 @@ class MainArguments : public testing::TestWithParam<ArgumentsCase> {};
 
 TEST_P(MainArguments, ArriveInAStringArrayOnTheMainThread) {
     const ArgumentsCase& c = GetParam();
+    // The texts received are the Java strings of the Western code page.
+    if (GetACP() != 1252)
+        GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1252";
     Launch launch = makeLaunch("");
     RunResult result = runProgram(run(launch, "tavi.exe", c.args));
     ASSERT_EQ(result.exitCode, 0u) << result.out << result.err;
@@ -219,9 +222,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MainArguments,
     testing::Values(ArgumentsCase{"none", {}, {}},
                     ArgumentsCase{"several", {"a.java", "-x", "b c", ""}, {"a.java", "-x", "b c"}},
-                    // The bytes reach NewStringUTF as they are, unconverted.
-                    ArgumentsCase{
-                        "bytes_above_127", {"\xe9t\xe9.java", "\xff"}, {"\xe9t\xe9.java", "\xff"}}),
+                    // Each ANSI character becomes its Java character, the euro
+                    // sign (0x80) too; the record shows them in UTF-8.
+                    ArgumentsCase{"bytes_above_127",
+                                  {"\xe9t\xe9.java", "\xff", "\x80"},
+                                  {u8"\u00e9t\u00e9.java", u8"\u00ff", u8"\u20ac"}}),
     [](const testing::TestParamInfo<ArgumentsCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
