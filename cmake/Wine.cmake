@@ -16,8 +16,6 @@ set(TAVI_REGISTRY_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix-registry CACHE PATH
     "Wine prefix of the tests that write the registry")
 set(TAVI_DESKTOP_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix-desktop CACHE PATH
     "Wine prefix of the tests of the shell integration")
-# The test bench's winprobe starts a prefix's desktop (see wine-run).
-set(TAVI_DESKTOP_STARTER ${CMAKE_BINARY_DIR}/bin/winprobe.exe)
 configure_file(${CMAKE_SOURCE_DIR}/scripts/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE)

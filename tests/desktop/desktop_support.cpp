@@ -31,6 +31,7 @@ ProgramRun desktopRun(const Desktop& desktop, const std::string& program,
     run.program = desktop.installation.bin + "\\" + program;
     run.args = expand(args, desktop.places());
     run.workDir = desktop.start;
+    run.vmRecord = desktop.installation.record;
     run.setEnv = {{"PATH", fixedPath}};
     if (!standin.empty())
         run.setEnv.emplace_back("TAVI_STANDIN", standin);
@@ -94,7 +95,7 @@ bool RunningIde::ready(bool mainMayRun, bool serves) {
 
 RunResult RunningIde::stop() {
     writeFile(stopFile_, "");
-    return program_->finish();
+    return program_->finish(30000, "its end once told to stop (DestroyJavaVM waits for that)");
 }
 
 std::unique_ptr<RunningProgram> startDdePeer(const std::string& record,
@@ -103,6 +104,7 @@ std::unique_ptr<RunningProgram> startDdePeer(const std::string& record,
     run.program = binDirectory() + "\\ddepeer.exe";
     run.args = {"server", record};
     run.args.insert(run.args.end(), options.begin(), options.end());
+    run.servesUntilEnded = true;
     auto peer = std::make_unique<RunningProgram>(run);
     waitUntil([&] { return !readFile(record).empty(); }, 10000);
     return peer;

@@ -94,6 +94,7 @@ unsigned long restartByBrowsing(const Desktop& desktop, const std::vector<std::s
             restarted = destroyed->pid;
         return restarted != 0;
     });
+    EXPECT_TRUE(waitForProgramsStartedBy(first.processId())) << "the restarted launcher";
     return restarted;
 }
 

@@ -69,7 +69,7 @@ TEST_P(RoguePartner, PlainHandOffStillArrives) {
     EXPECT_FALSE(createdVm(desktop.record(), pid)) << "the file did not go to the running IDE";
 
     if (c.staysDuringHandOff)
-        peer.finish(0);
+        peer.end();
     RunResult ended = ide.stop();
     EXPECT_EQ(ended.exitCode, 0u) << "the IDE's launcher crashed or hung\n" << ended.err;
 }

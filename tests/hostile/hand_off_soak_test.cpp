@@ -129,6 +129,8 @@ int atomReferencesLeft(const char* name) {
 }
 
 TEST(HandOffSoak, AThousandFilesOneAfterTheOther) {
+    // Within ctest's limit for the soak.
+    setTestBudget(560000);
     const int handOffs = handOffCount();
     int atomsBefore = atomReferencesLeft("taviW") + atomReferencesLeft("System");
     Desktop desktop = makeDesktop();

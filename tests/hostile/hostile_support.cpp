@@ -229,6 +229,7 @@ ProgramRun hostileRun(const HostileSetup& setup, Program program,
     ProgramRun run;
     run.program = setup.installation.bin + "\\" + programFile(program);
     run.workDir = setup.start;
+    run.vmRecord = setup.installation.record;
     run.setEnv = {{"PATH", fixedPath}};
     if (program != Program::kaln) {
         run.args.push_back(quietShell);
@@ -264,6 +265,10 @@ Outcome runHostile(const HostileSetup& setup, Program program, const ProgramRun&
         return outcome;
     }
     bool hung = false;
+    limitMs = withinTestBudget(limitMs);
+    WaitNote note(programFile(program) + " (pid " + std::to_string(outcome.pid) +
+                  ") for its end, its message boxes answered, up to " + std::to_string(limitMs) +
+                  " ms");
     while (!running.hasEnded()) {
         if (GetTickCount() - start > limitMs) {
             hung = true;
@@ -286,7 +291,10 @@ Outcome runHostile(const HostileSetup& setup, Program program, const ProgramRun&
         }
         Sleep(20);
     }
-    outcome.result = running.finish(hung || outcome.strangeWindow ? 0 : 10000);
+    outcome.result = running.finish(hung || outcome.strangeWindow ? 0 : 10000,
+                                    outcome.strangeWindow ? "its end; it shows a dialog that is no "
+                                                            "message box"
+                                                          : "its end, its message boxes answered");
     outcome.result.timedOut = outcome.result.timedOut || hung;
     outcome.elapsedMs = GetTickCount() - start;
     outcome.ownEvents = eventsOf(readVmRecord(setup.installation.record), outcome.pid);

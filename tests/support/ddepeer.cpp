@@ -172,8 +172,10 @@ LRESULT CALLBACK serverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     // The client can then neither send it a command nor end the conversation.
     if (deadConversation)
         DestroyWindow(conversation);
-    SendMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(conversation),
-                 MAKELPARAM(application, topic));
+    // As a launcher answers: a client that never returns is given up.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(conversation),
+                        MAKELPARAM(application, topic), SMTO_ABORTIFHUNG, 3000, &ignored);
     return 0;
 }
 

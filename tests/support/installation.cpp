@@ -84,6 +84,7 @@ ProgramRun launcherRun(const Installation& installation, const std::string& prog
     ProgramRun run;
     run.program = installLauncher(installation, program, name);
     run.workDir = installation.root;
+    run.vmRecord = installation.record;
     run.args = {quietShell};
     run.args.insert(run.args.end(), args.begin(), args.end());
     return run;

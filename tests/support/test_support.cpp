@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "vm_record.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -262,6 +264,14 @@ RunningProgram::RunningProgram(const ProgramRun& run) {
     startup.hStdInput = nul;
     startup.hStdOutput = writers[0];
     startup.hStdError = writers[1];
+    HANDLE output = INVALID_HANDLE_VALUE;
+    if (!run.outputFile.empty()) {
+        output = CreateFileW(extendedPath(run.outputFile).c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        startup.hStdOutput = output;
+        startup.hStdError = output;
+    }
     std::string environment = environmentBlock(run);
     PROCESS_INFORMATION info = {};
     // The wide form takes programs in directories of any length.
@@ -275,12 +285,22 @@ RunningProgram::RunningProgram(const ProgramRun& run) {
     DWORD flags = isWindowedProgram(run.program) ? DETACHED_PROCESS : 0;
     bool started = CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, TRUE, flags,
                                   &environment[0], dir, &startup, &info);
+    name_ = fileNameOf(run.program);
+    commandLine_ = run.wideCommandLine.empty() ? commandLineOf(run) : "(a UTF-16 command line)";
+    vmRecord_ = run.vmRecord;
+    servesUntilEnded_ = run.servesUntilEnded;
     if (started) {
         process_ = info.hProcess;
         processId_ = info.dwProcessId;
         CloseHandle(info.hThread);
+        HANDLE noted = nullptr;
+        if (DuplicateHandle(GetCurrentProcess(), process_, GetCurrentProcess(), &noted, 0, FALSE,
+                            DUPLICATE_SAME_ACCESS))
+            noteStartedProgram(noted, processId_, commandLine_);
     }
     CloseHandle(nul);
+    if (output != INVALID_HANDLE_VALUE)
+        CloseHandle(output);
     for (int i = 0; i < 2; ++i) {
         CloseHandle(writers[i]);
         if (!started) {
@@ -297,7 +317,12 @@ RunningProgram::RunningProgram(const ProgramRun& run) {
 
 RunningProgram::~RunningProgram() {
     if (process_) {
+        if (!hasEnded() && !servesUntilEnded_)
+            ADD_FAILURE() << name_ << " (pid " << processId_
+                          << ") was still running when the test let it go; ended it. Started as "
+                          << commandLine_.substr(0, 300);
         TerminateProcess(process_, 255);
+        WaitForSingleObject(process_, 5000);
         CloseHandle(process_);
     }
     for (HANDLE drainer : drainers_) {
@@ -312,14 +337,26 @@ bool RunningProgram::hasEnded() const {
     return !process_ || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
 }
 
-RunResult RunningProgram::finish(DWORD timeoutMs) {
+void RunningProgram::end() {
+    if (process_ && !hasEnded()) {
+        TerminateProcess(process_, 255);
+        WaitForSingleObject(process_, 5000);
+    }
+}
+
+RunResult RunningProgram::finish(DWORD timeoutMs, const std::string& waitingFor) {
     RunResult result;
     if (!process_) {
         result.exitCode = DWORD(-1);
         return result;
     }
-    if (WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) {
-        result.timedOut = true;
+    DWORD limitMs = withinTestBudget(timeoutMs);
+    {
+        WaitNote note(name_ + " (pid " + std::to_string(processId_) + ") for " + waitingFor +
+                      ", up to " + std::to_string(limitMs) + " ms");
+        result.timedOut = WaitForSingleObject(process_, limitMs) != WAIT_OBJECT_0;
+    }
+    if (result.timedOut) {
         TerminateProcess(process_, 255);
         WaitForSingleObject(process_, 5000);
     }
@@ -334,12 +371,46 @@ RunResult RunningProgram::finish(DWORD timeoutMs) {
     }
     result.out = textModeLines(captured_[0]);
     result.err = textModeLines(captured_[1]);
+    if (result.timedOut)
+        ADD_FAILURE() << hangReport(result, limitMs, waitingFor);
     return result;
 }
 
-RunResult runProgram(const ProgramRun& run, DWORD timeoutMs) {
+namespace {
+
+std::string lastPart(const std::string& text, size_t limit = 1000) {
+    if (text.size() <= limit)
+        return text;
+    return "..." + text.substr(text.size() - limit);
+}
+
+} // namespace
+
+std::string RunningProgram::hangReport(const RunResult& result, DWORD limitMs,
+                                       const std::string& waitingFor) const {
+    std::string report = name_ + " (pid " + std::to_string(processId_) + ") still ran after " +
+                         std::to_string(limitMs) + " ms while the test waited for " + waitingFor +
+                         "; ended it.";
+    if (testElapsedMs() >= testBudgetMs())
+        report +=
+            " The test's budget of " + std::to_string(testBudgetMs() / 1000) + " s was spent.";
+    report += "\nStarted as: " + commandLine_.substr(0, 300);
+    report += "\nIts standard output so far: " + lastPart(result.out);
+    report += "\nIts standard error so far: " + lastPart(result.err);
+    if (!vmRecord_.empty()) {
+        std::vector<VmEvent> own = eventsOf(readVmRecord(vmRecord_), processId_);
+        report += "\nIts VM's last events:";
+        if (own.empty())
+            report += " none";
+        for (size_t i = own.size() > 5 ? own.size() - 5 : 0; i < own.size(); ++i)
+            report += "\n  " + lastPart(eventText(own[i]), 300);
+    }
+    return report;
+}
+
+RunResult runProgram(const ProgramRun& run, DWORD timeoutMs, const std::string& waitingFor) {
     RunningProgram running(run);
-    return running.finish(timeoutMs);
+    return running.finish(timeoutMs, waitingFor);
 }
 
 std::string ProbeReport::value(const std::string& key) const {
@@ -395,7 +466,8 @@ ProbeReport runProbe(const std::vector<std::string>& args) {
     ProgramRun run;
     run.program = binDirectory() + "\\winprobe.exe";
     run.args = args;
-    return probeReport(runProgram(run, 60000));
+    std::string asked = args.empty() ? "" : args[0] + (args.size() > 1 ? " " + args[1] : "");
+    return probeReport(runProgram(run, 60000, "its report (" + asked + ")"));
 }
 
 ProbeReport probeBox(DWORD processId, const std::string& press) {
@@ -434,6 +506,8 @@ std::vector<std::string> expand(const std::vector<std::string>& texts,
 }
 
 bool waitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD intervalMs) {
+    timeoutMs = withinTestBudget(timeoutMs);
+    WaitNote note("a condition the test polls for, up to " + std::to_string(timeoutMs) + " ms");
     for (DWORD start = GetTickCount();; Sleep(intervalMs)) {
         if (done())
             return true;

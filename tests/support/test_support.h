@@ -3,6 +3,7 @@
 #pragma once
 
 #include "string_array.h"
+#include "test_limits.h"
 #include "win.h"
 
 #include <functional>
@@ -44,6 +45,15 @@ struct ProgramRun {
     // Started as the Windows shell starts a program: without standard handles
     // of the caller's (nothing is captured then).
     bool likeTheShell = false;
+    // The stand-in VM's record that the program's VM writes: a program that
+    // hangs is reported with its last events there.
+    std::string vmRecord;
+    // The file that the program's standard output and error both go to, as
+    // after "> file 2>&1" (nothing is captured then); none when empty.
+    std::string outputFile;
+    // A program that serves until the test ends it (a DDE partner, say):
+    // ending it when it goes out of scope is no fault.
+    bool servesUntilEnded = false;
 };
 
 // The command line a run starts with: its own, else the quoted program and
@@ -57,7 +67,9 @@ struct RunResult {
     bool timedOut = false;
 };
 
-// A program started with its standard output and error captured.
+// A program started with its standard output and error captured. One still
+// running when it goes out of scope is ended, and unless it serves until
+// ended, that is a failure of the test naming it.
 class RunningProgram {
   public:
     explicit RunningProgram(const ProgramRun& run);
@@ -68,17 +80,30 @@ class RunningProgram {
     bool started() const { return process_ != nullptr; }
     DWORD processId() const { return processId_; }
     bool hasEnded() const;
-    // Waits for the end (killing the program after timeoutMs) and collects it.
-    RunResult finish(DWORD timeoutMs = 30000);
+    // Waits for the end, at most timeoutMs and within the test's budget, and
+    // collects it. A program still running then is ended, and the test fails
+    // with its name, what the test waited for (waitingFor) and what the
+    // program had done so far.
+    RunResult finish(DWORD timeoutMs = 30000, const std::string& waitingFor = "its end");
+    // Ends a program that runs until the test ends it.
+    void end();
 
   private:
+    std::string hangReport(const RunResult& result, DWORD limitMs,
+                           const std::string& waitingFor) const;
+
     HANDLE process_ = nullptr;
     DWORD processId_ = 0;
+    std::string name_;
+    std::string commandLine_;
+    std::string vmRecord_;
+    bool servesUntilEnded_ = false;
     HANDLE drainers_[2] = {nullptr, nullptr}; // threads reading output and error
     std::string captured_[2];
 };
 
-RunResult runProgram(const ProgramRun& run, DWORD timeoutMs = 30000);
+RunResult runProgram(const ProgramRun& run, DWORD timeoutMs = 30000,
+                     const std::string& waitingFor = "its end");
 
 // What winprobe reported: its exit code and its "key=value" facts, unescaped.
 struct ProbeReport {
@@ -114,7 +139,8 @@ std::string expand(std::string text,
 std::vector<std::string> expand(const std::vector<std::string>& texts,
                                 const std::vector<std::pair<std::string, std::string>>& values);
 
-// Polls until done() holds, at most timeoutMs; whether it held.
+// Polls until done() holds, at most timeoutMs and within the test's budget;
+// whether it held.
 bool waitUntil(const std::function<bool()>& done, DWORD timeoutMs = 20000, DWORD intervalMs = 20);
 
 // The system's own text for an error code, with its CR LF; "" for none.

@@ -71,6 +71,28 @@ void fact(const char* key, const std::string& value) {
     fflush(stdout);
 }
 
+// A message to a window of another process, at most this long: a program
+// that stops taking messages fails the action instead of holding the probe.
+const UINT sendTimeoutMs = 5000;
+
+bool sendWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                LRESULT* result = nullptr) {
+    DWORD_PTR answer = 0;
+    bool sent = SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG,
+                                    sendTimeoutMs, &answer) != 0;
+    if (result)
+        *result = sent ? LRESULT(answer) : 0;
+    return sent;
+}
+
+bool sendWithinW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    DWORD_PTR answer = 0;
+    bool sent = SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG,
+                                    sendTimeoutMs, &answer) != 0;
+    *result = sent ? LRESULT(answer) : 0;
+    return sent;
+}
+
 // GetWindowText does not ask a window of another process for its text; it
 // returns the caption stored with the window, which an edit box never
 // updates. The messages reach the window's own procedure.
@@ -321,8 +343,10 @@ bool pressKey(HWND dialog, const std::string& name, DWORD timeoutMs) {
 // another process in UTF-16; the wide form is asked and converted here.
 std::string comboItem(HWND combo, LRESULT index) {
     wchar_t item[256] = L"";
-    if (SendMessageW(combo, CB_GETLBTEXTLEN, index, 0) < LRESULT(sizeof item / sizeof item[0]))
-        SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(item));
+    LRESULT length = 0;
+    if (sendWithinW(combo, CB_GETLBTEXTLEN, index, 0, &length) &&
+        length < LRESULT(sizeof item / sizeof item[0]))
+        sendWithinW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(item), &length);
     char text[512] = "";
     WideCharToMultiByte(CP_ACP, 0, item, -1, text, sizeof text, nullptr, nullptr);
     return text;
@@ -475,10 +499,12 @@ int commandDialog(DWORD processId, DWORD timeoutMs, const std::vector<std::strin
             waitUntilIdle(dialog, timeoutMs);
             readJavaHomeDialog(dialog, timeoutMs);
         } else if (action.rfind("settext=", 0) == 0) {
-            SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(action.c_str() + 8));
+            if (!sendWithin(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(action.c_str() + 8)))
+                return 3;
         } else if (action.rfind("type=", 0) == 0) {
             for (char c : action.substr(5))
-                SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 0);
+                if (!sendWithin(edit, WM_CHAR, static_cast<unsigned char>(c), 0))
+                    return 3;
         } else if (action.rfind("key=", 0) == 0) {
             if (!pressKey(dialog, action.substr(4), timeoutMs))
                 return 3;
@@ -513,14 +539,16 @@ std::vector<std::string> listedNames(HWND dialog) {
     LVITEMA item = {};
     char* remote = static_cast<char*>(
         VirtualAllocEx(process, nullptr, sizeof item + sizeof text, MEM_COMMIT, PAGE_READWRITE));
-    int count = remote ? int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+    LRESULT count = 0;
+    if (remote)
+        sendWithin(list, LVM_GETITEMCOUNT, 0, 0, &count);
     for (int i = 0; i < count; ++i) {
         item.pszText = remote + sizeof item;
         item.cchTextMax = sizeof text;
         if (!WriteProcessMemory(process, remote, &item, sizeof item, nullptr))
             break;
-        SendMessageA(list, LVM_GETITEMTEXTA, i, reinterpret_cast<LPARAM>(remote));
-        if (!ReadProcessMemory(process, remote + sizeof item, text, sizeof text, nullptr))
+        if (!sendWithin(list, LVM_GETITEMTEXTA, i, reinterpret_cast<LPARAM>(remote)) ||
+            !ReadProcessMemory(process, remote + sizeof item, text, sizeof text, nullptr))
             break;
         text[sizeof text - 1] = '\0';
         names.push_back(text);
@@ -547,7 +575,8 @@ int commandOpenDialog(DWORD processId, DWORD timeoutMs, const std::vector<std::s
             HWND filter = GetDlgItem(dialog, filterComboId);
             fact("filter", filter ? windowText(filter) : "");
             if (filter) {
-                LRESULT count = SendMessageA(filter, CB_GETCOUNT, 0, 0);
+                LRESULT count = 0;
+                sendWithin(filter, CB_GETCOUNT, 0, 0, &count);
                 for (LRESULT i = 0; i < count; ++i)
                     fact("filteritem", comboItem(filter, i));
             }
@@ -556,9 +585,9 @@ int commandOpenDialog(DWORD processId, DWORD timeoutMs, const std::vector<std::s
             HWND owner = GetWindow(dialog, GW_OWNER);
             fact("owner", owner ? handleText(owner) : "none");
         } else if (action.rfind("file=", 0) == 0) {
-            SendMessageA(fileNameBox(dialog), WM_SETTEXT, 0,
-                         reinterpret_cast<LPARAM>(action.c_str() + 5));
-            if (!clickButton(GetDlgItem(dialog, IDOK)) || !waitClosed(dialog, timeoutMs))
+            if (!sendWithin(fileNameBox(dialog), WM_SETTEXT, 0,
+                            reinterpret_cast<LPARAM>(action.c_str() + 5)) ||
+                !clickButton(GetDlgItem(dialog, IDOK)) || !waitClosed(dialog, timeoutMs))
                 return 3;
         } else if (action == "open") {
             if (!clickButton(GetDlgItem(dialog, IDOK)) || !waitClosed(dialog, timeoutMs))

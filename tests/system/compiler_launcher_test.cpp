@@ -44,6 +44,7 @@ ProgramRun run(const Compiler& compiler, const std::vector<std::string>& args) {
     run.program = compiler.kaln;
     run.args = expand(args, compiler.places());
     run.workDir = compiler.start;
+    run.vmRecord = compiler.installation.record;
     run.setEnv = {{"PATH", fixedPath}};
     return run;
 }
@@ -238,6 +239,73 @@ TEST(CompilerMessages, ConfOperandMissing) {
               "-conf or -configure operand missing, configuration file name expected");
     EXPECT_EQ(boxed.result.exitCode, 11u);
 }
+
+// A relative Java home is read against the launcher's directory, where the
+// Java home test and the VM choice are made; the user's directory becomes
+// current only after them. From the user's directory, "..\jdk" names
+// another place.
+struct RelativeHomeCase {
+    const char* name;
+    bool javaThere; // ..\jdk from the user's directory has java.exe, but no VM
+};
+
+class CompilerRelativeJavaHome : public testing::TestWithParam<RelativeHomeCase> {};
+
+TEST_P(CompilerRelativeJavaHome, IsTheSdkBesideTheInstallation) {
+    Compiler compiler = makeCompiler();
+    compiler.start = compiler.installation.root + "\\work\\project";
+    makeDirectories(compiler.start);
+    std::string elsewhere = compiler.installation.root + "\\work\\jdk";
+    if (GetParam().javaThere)
+        writeFile(elsewhere + "\\jre\\bin\\java.exe", "MZ");
+    writeConf(compiler, "kaln.conf", "SetJavaHome ..\\jdk\r\n");
+    RunResult result = runProgram(run(compiler, {"-verbose", "A.java"}));
+    ASSERT_EQ(result.exitCode, 0u) << result.out << result.err;
+    EXPECT_NE(result.out.find("JVM path is " + compiler.installation.bin +
+                              "\\..\\jdk\\jre\\bin\\client\\jvm.dll\n"),
+              std::string::npos)
+        << result.out;
+    std::vector<VmEvent> events = compiler.record();
+    EXPECT_EQ(vmMainArguments(events), std::vector<std::string>{"A.java"});
+    const VmEvent* directory = firstEvent(events, "currentDirectory");
+    ASSERT_TRUE(directory);
+    EXPECT_EQ(directory->fields, std::vector<std::string>{compiler.start});
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CompilerRelativeJavaHome,
+                         testing::Values(RelativeHomeCase{"nothing_there", false},
+                                         RelativeHomeCase{"java_without_vm_there", true}),
+                         [](const testing::TestParamInfo<RelativeHomeCase>& info) {
+                             return info.param.name;
+                         });
+
+// A VM library that lacks either of the two entry points is refused before
+// any call into it.
+class CompilerVmEntryPoints : public testing::TestWithParam<const char*> {};
+
+TEST_P(CompilerVmEntryPoints, BothMustBeThere) {
+    Compiler compiler = makeCompiler();
+    writeConf(compiler, "kaln.conf", "SetJavaHome {jdk}\r\nSetJavaVM client\r\n");
+    std::string vm = compiler.installation.jdk + "\\jre\\bin\\client\\jvm.dll";
+    ASSERT_TRUE(copyFile(standinDirectory() + "\\" + GetParam(), vm));
+    BoxedRun boxed = runAnsweringBox(run(compiler, {"A.java"}));
+    EXPECT_EQ(boxed.box.value("text"),
+              "Unable to launch the Java Virtual Machine\nLocated at path:\n" + vm);
+    EXPECT_EQ(boxed.result.err, "Error: can't find JNI interfaces in: " + vm + "\n");
+    EXPECT_EQ(boxed.result.exitCode, 3u);
+    EXPECT_EQ(eventsNamed(compiler.record(), "JNI_CreateJavaVM").size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, CompilerVmEntryPoints,
+                         testing::Values("jvm-without-create.dll", "jvm-without-default-args.dll"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             name = name.substr(4, name.size() - 8);
+                             for (char& c : name)
+                                 if (c == '-')
+                                     c = '_';
+                             return name;
+                         });
 
 TEST(CompilerMessages, HelpGoesToStandardOutput) {
     Compiler compiler = makeCompiler();

@@ -187,6 +187,7 @@ TEST(WindowedConsole, WaitsForConsoleInputAtTheEnd) {
     ASSERT_TRUE(launcher.started());
     Sleep(2000);
     EXPECT_FALSE(launcher.hasEnded());
+    launcher.end();
 }
 
 TEST(WindowedConsole, FatalErrorsEndWithoutWaiting) {

@@ -520,6 +520,7 @@ TEST_P(PromptBrowsePick, PickedJavaExeBecomesItsSdkDirectory) {
     EXPECT_EQ(prompt.value("focus"), std::to_string(editId));
     RunResult result = launcher->program->finish();
     EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
+    EXPECT_TRUE(waitForProgramsStartedBy(launcher->processId())) << "the restarted launcher";
     EXPECT_EQ(readFile(launcher->configPath), configText(atRoot(c.javaHome, root)));
 }
 

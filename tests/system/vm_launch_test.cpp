@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Failures: what reaches standard error, the message and the exit code.
 
-enum class VmFile { standIn, garbage, noEntryPoints, missing };
+enum class VmFile { standIn, garbage, noEntryPoints, withoutCreate, withoutDefaultArgs, missing };
 
 struct FailureCase {
     const char* name;
@@ -262,6 +262,10 @@ TEST_P(VmFailure, EndsWithItsMessageAndNumber) {
         writeFile(launch.vm, "MZ");
     else if (c.vmFile == VmFile::noEntryPoints)
         copyFile(standinDirectory() + R"(\jre-bin\standin_runtime.dll)", launch.vm);
+    else if (c.vmFile == VmFile::withoutCreate)
+        copyFile(standinDirectory() + R"(\jvm-without-create.dll)", launch.vm);
+    else if (c.vmFile == VmFile::withoutDefaultArgs)
+        copyFile(standinDirectory() + R"(\jvm-without-default-args.dll)", launch.vm);
     else if (c.vmFile == VmFile::missing)
         DeleteFileA(launch.vm.c_str());
 
@@ -314,6 +318,23 @@ INSTANTIATE_TEST_SUITE_P(
                         3},
             FailureCase{"entry_points_missing",
                         VmFile::noEntryPoints,
+                        "",
+                        "SetJavaVM client\r\n",
+                        {},
+                        "Error: can't find JNI interfaces in: {vm}\n",
+                        vmLaunchText,
+                        3},
+            // Both entry points must be there, though only one is called.
+            FailureCase{"create_entry_point_missing",
+                        VmFile::withoutCreate,
+                        "",
+                        "SetJavaVM client\r\n",
+                        {},
+                        "Error: can't find JNI interfaces in: {vm}\n",
+                        vmLaunchText,
+                        3},
+            FailureCase{"default_args_entry_point_missing",
+                        VmFile::withoutDefaultArgs,
                         "",
                         "SetJavaVM client\r\n",
                         {},
