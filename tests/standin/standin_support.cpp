@@ -118,6 +118,8 @@ void apply(StandinSettings& s, const std::string& source, const std::string& ent
         s.recordLibrary = num() != 0;
     } else if (key == "load-library") {
         s.loadLibrary = value;
+    } else if (key == "record-handles") {
+        s.recordHandles = num() != 0;
     } else {
         // A mistyped key would otherwise leave a test checking the default.
         failUnrecorded(source + ": unknown setting: " + line);

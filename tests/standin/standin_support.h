@@ -31,6 +31,7 @@ struct StandinSettings {
     long threadWaitLimitMs = 10000;
     bool recordLibrary = false; // the library's own path joins the record
     std::string loadLibrary;    // loaded by bare name at creation, as a VM loads its own
+    bool recordHandles = false; // whether the standard output and error pass to children
 };
 
 // Read at the first call: standin.ini beside the DLL, then TAVI_STANDIN's

@@ -789,6 +789,17 @@ jint JNICALL JNI_GetDefaultJavaVMInitArgs(void* args) {
     return supportedVersion(version, true) ? JNI_OK : JNI_EVERSION;
 }
 
+namespace {
+
+std::string inheritance(DWORD standardHandle) {
+    DWORD flags = 0;
+    if (!GetHandleInformation(GetStdHandle(standardHandle), &flags))
+        return "none";
+    return flags & HANDLE_FLAG_INHERIT ? "inheritable" : "private";
+}
+
+} // namespace
+
 jint JNICALL JNI_CreateJavaVM(JavaVM** pvm, void** penv, void* args) {
     const char* function = "JNI_CreateJavaVM";
     if (!pvm || !penv || !args)
@@ -828,6 +839,10 @@ jint JNICALL JNI_CreateJavaVM(JavaVM** pvm, void** penv, void* args) {
         record({"library", modulePath()});
     if (!s.loadLibrary.empty())
         record({"loadLibrary", s.loadLibrary, libraryLoadedFrom(s.loadLibrary)});
+    // A child started with inherited handles writes where its parent does
+    // only through handles that may be inherited.
+    if (s.recordHandles)
+        record({"standardHandles", inheritance(STD_OUTPUT_HANDLE), inheritance(STD_ERROR_HANDLE)});
 #ifdef STANDIN_DEPENDENT_VM
     std::string runtime = standinRuntimeName();
     record({"runtime", runtime});

@@ -2,6 +2,7 @@
 // configuration path, the early and the launcher options, long paths.
 #include "installation.h"
 #include "test_support.h"
+#include "vm_record.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +353,24 @@ INSTANTIATE_TEST_SUITE_P(
                                  "",
                                  "{bin}\\out.txt"}),
     [](const testing::TestParamInfo<RedirectCase>& info) { return info.param.name; });
+
+// The update process inherits the launcher's handles; its output reaches the
+// redirect file only through a handle that children may inherit (Wine copies
+// a parent's standard handles either way, so the flag itself is checked).
+TEST(Redirect, FilePassesToChildProcesses) {
+    FixtureSdk sdk;
+    sdk.settings = "record-handles=1\n";
+    Installation installation = makeInstallation(sdk);
+    writeFile(installation.bin + "\\tavi.conf", "SetJavaHome " + installation.jdk + "\r\n");
+    RunResult result = runProgram(
+        launcherRun(installation, "taviw.exe", {"-redirect", "out.txt", "-multi"}), 30000);
+    EXPECT_EQ(result.exitCode, 0u) << result.err;
+    std::vector<VmEvent> events = readVmRecord(installation.record);
+    const VmEvent* handles = firstEvent(events, "standardHandles");
+    ASSERT_TRUE(handles) << "no VM was created";
+    EXPECT_EQ(handles->fields, (std::vector<std::string>{"inheritable", "inheritable"}));
+    EXPECT_TRUE(fileExists(installation.bin + "\\out.txt"));
+}
 
 TEST(Redirect, NomsgboxAfterRedirectNamesTheFile) {
     LauncherSetup setup = makeSetup();
