@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #if defined(__x86_64__) || defined(_M_X64)
-const Architecture launcherArchitecture = {machineAmd64, "amd64"};
+const Architecture launcherArchitecture = {machineAmd64, "amd64", true};
 #else
-const Architecture launcherArchitecture = {machineI386, "i386"};
+const Architecture launcherArchitecture = {machineI386, "i386", false};
 #endif
 
 namespace {

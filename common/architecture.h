@@ -12,6 +12,9 @@ const uint16_t machineAmd64 = 0x8664;
 struct Architecture {
     uint16_t machine;            // its PE machine type
     const char* jvmCfgDirectory; // below an SDK's jre\lib, where its jvm.cfg lies
+    // Whether that jvm.cfg may mark a VM IGNORE: the 64-bit SDKs of the J2SE
+    // layout mark so the client VM they do not ship.
+    bool jvmCfgIgnores;
 };
 
 // Chosen when the launchers are compiled.

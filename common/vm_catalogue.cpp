@@ -34,7 +34,8 @@ void readVmCatalogue(LaunchConfig& config) {
     if (layout.jvmCfgByArchitecture) {
         char* archCfg = concatStrings(config.javaHome, layout.jvmCfgDirectory,
                                       launcherArchitecture.jvmCfgDirectory, "\\jvm.cfg");
-        read = readJvmCfg(config, archCfg, layout.ignoreEntries);
+        read =
+            readJvmCfg(config, archCfg, layout.ignoreEntries || launcherArchitecture.jvmCfgIgnores);
         free(archCfg);
     }
     if (!read && !readJvmCfg(config, plainCfg, layout.ignoreEntries))

@@ -1,5 +1,6 @@
 // jvm.cfg, the VM catalogue it fills, and the choice of the jvm.dll.
 #include "allocation.h"
+#include "architecture.h"
 #include "directives.h"
 #include "installation.h"
 #include "launch_config.h"
@@ -338,6 +339,33 @@ TEST(VmCatalogue, HomeOfBothLayoutsIsReadAsJ2se) {
     EXPECT_EQ(textOrNone(chooser.chosen), home + "\\jre\\bin\\server\\jvm.dll");
     EXPECT_EQ(std::string(chooser.config.classPath.text),
               home + "\\lib\\tools.jar;" + home + "\\lib\\dt.jar");
+}
+
+// The 64-bit SDKs of the J2SE layout mark the client VM they lack IGNORE in
+// jre\lib\amd64\jvm.cfg; a 32-bit SDK's jvm.cfg knows no such kind.
+TEST(VmCatalogue, ArchitectureJvmCfgOfA64BitSdkMayIgnoreAVm) {
+    FixtureSdk sdk;
+    sdk.jvmCfg = "-server KNOWN\n-client IGNORE\n";
+    sdk.vmDirectories = {"server"};
+    Installation installation = makeInstallation(sdk);
+    auto load = [&] {
+        LaunchConfig config;
+        applyDirective(config, SetJavaHome, installation.jdk.c_str());
+        char* argv[] = {const_cast<char*>("tavi.exe")};
+        loadVmCatalogue(config, 1, argv);
+        return config;
+    };
+    if (launcherArchitecture.jvmCfgIgnores) {
+        LaunchConfig config = load();
+        EXPECT_EQ(pairsOf(config), "(server,server)");
+    } else {
+        EXPECT_EXIT(
+            {
+                noMessageBox = true;
+                load();
+            },
+            testing::ExitedWithCode(14), "");
+    }
 }
 
 TEST(VmCatalogue, UnreadableLibJvmCfgIsNamedInTheWarning) {
