@@ -5,11 +5,10 @@
 #include "text.h"
 #include "win.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <cstring>
 
 bool pathExists(const char* path) {

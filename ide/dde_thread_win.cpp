@@ -306,9 +306,6 @@ bool runJavaCommand(LauncherState& state, const char* command) {
         attachedEnv = static_cast<JNIEnv*>(env);
     }
     callRunCommand(attachedEnv, command);
-    // A pending exception would spoil the next command's calls.
-    if (attachedEnv->ExceptionCheck())
-        attachedEnv->ExceptionClear();
     return true;
 }
 
