@@ -9,10 +9,10 @@
 #                                 with UTF-8 as the programs' ANSI code page
 #                                 (TAVI_UTF8_CODE_PAGE); only the targets
 #                                 named, when any are
-# TAVI_JOBS sets the number of compile jobs (default: all cores).
+# TAVI_JOBS sets the number of compilers at once (default: one per core).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=${TAVI_JOBS:-$(nproc)}
+. "$top/scripts/jobs.sh"
 
 # build_one <dir> <32|64> <""|utf8> <the 32-bit tree for a 64-bit build, or ""> [target...]
 build_one() {

@@ -4,15 +4,58 @@
 # archives, beside a stand-in SDK. No Java can be installed here: the SDK's
 # jvm.dll is the test bench's stand-in VM, which runs no Java but shows what
 # a launcher hands to a VM. It runs in a Wine prefix of its own.
+#
+# Every run starts from the same state: a new copy of a prepared prefix (the
+# launchers register file types and may store a Java home there) and a new
+# demo installation, so that a second run shows what the first showed.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
+
+step() {
+  printf '== %s\n' "$*"
+}
+
+step "Checking the packages the build needs (setup-debian.sh installs what is missing)"
 "$top/scripts/setup-debian.sh"
-"$top/scripts/build.sh" "$build" >/dev/null
+
+# The build's output goes to a log; its progress is shown in steps of 10%.
+log=$build/demo-build.log
+mkdir -p "$build"
+step "Building the launchers, the stand-in VM and the tests into $build (the first build takes a few minutes; output in $log)"
+{ "$top/scripts/build.sh" "$build" 2>&1 && echo "demo-build-status 0" || echo "demo-build-status $?"; } |
+  awk -v logfile="$log" '
+    BEGIN { shown = 0; printf "   " }
+    /^demo-build-status / { status = $2; next }
+    { print > logfile }
+    match($0, /^\[ *[0-9]+%\]/) {
+      percent = substr($0, 2, RLENGTH - 3) + 0
+      while (shown + 10 <= percent) { shown += 10; printf " %d%%", shown; fflush() }
+    }
+    END {
+      print ""
+      if (status != 0) {
+        close(logfile)
+        print "demo.sh: the build failed; the end of " logfile ":" > "/dev/stderr"
+        system("tail -n 30 \"" logfile "\" >&2")
+      }
+      exit status
+    }'
+
 prefix=$build/wineprefix-demo
-"$top/scripts/prepare-wine-prefix.sh" "$prefix"
+template=$build/wineprefix-demo-template
+step "Preparing the demo's Wine prefix $prefix (about ten seconds the first time)"
+"$top/scripts/prepare-wine-prefix.sh" "$template"
+if [ -d "$prefix" ]; then
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  rm -rf "$prefix"
+fi
+cp -a "$template" "$prefix"
+# The demo's programs leave a wineserver behind for a minute; it ends now.
+trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true' EXIT
 
 demo=$build/demo
+step "Making the demo installation in $demo"
 rm -rf "$demo"
 sdk=$demo/stand-in-jdk
 mkdir -p "$demo/ide/bin" "$demo/ide/lib/ext" "$demo/projects" \
@@ -62,7 +105,7 @@ run() {
     "$build/wine-run" "$demo/ide/bin/$@") || printf '(exit code %s)\n' "$?"
 }
 
-echo "Demo installation in $demo (its SDK is a stand-in, see $sdk/README.txt)"
+step "Running the launchers on the demo installation (its SDK is a stand-in, see $sdk/README.txt)"
 run "The IDE launcher (-multi: no running IDE is looked for). A file that exists reaches main as a full path, one that does not as typed." \
   tavi.exe -verbose -multi Hello.java Missing.java
 run "The compiler launcher: class path and VM made absolute against its directory, main run in the user's directory." \

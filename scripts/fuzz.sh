@@ -7,7 +7,8 @@
 #   scripts/fuzz.sh SECONDS      every target for SECONDS (default 60)
 #   scripts/fuzz.sh --smoke      a few seconds per target, for CI
 #   options: --workers N         fuzzing processes per target (default:
-#                                cores shared out among the targets)
+#                                cores, or TAVI_JOBS, shared out among the
+#                                targets)
 #            --workers TARGET=N  for one target
 #            --time TARGET=S     another time for one target
 #            --only TARGET       that target only (may be repeated)
@@ -20,6 +21,8 @@
 set -eu
 
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/scripts/jobs.sh"
+cores=$jobs
 seconds=60
 build_dir=$top/build-fuzz
 workers=""
@@ -57,7 +60,7 @@ if [ -n "$only" ]; then
 fi
 count=$(echo "$targets" | wc -w)
 if [ -z "$workers" ]; then
-  workers=$(( $(nproc) / count ))
+  workers=$(( cores / count ))
   [ "$workers" -ge 1 ] || workers=1
 fi
 
@@ -65,7 +68,7 @@ fi
 
 echo "== building the fuzz targets in $build_dir"
 cmake -G Ninja -S "$top/tests/fuzz" -B "$build_dir" -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
-cmake --build "$build_dir" -- --quiet
+cmake --build "$build_dir" -j "$cores" -- --quiet
 
 run_dir=$build_dir/run-$(date +%Y%m%d-%H%M%S)
 mkdir -p "$run_dir"

@@ -3,7 +3,8 @@
 # x86-64 mingw-w64 cross compilers (posix threads), Wine with its 32-bit and
 # 64-bit parts, CMake, GoogleTest's sources, a host compiler, a JDK for its
 # JNI header (jni.h), the locales whose ANSI code pages the tests use, Xvfb
-# for the screenshots of the user guide, and Python for the icon's drawing.
+# for the screenshots of the user guide, and Python for the icon's drawing and
+# the guide's check.
 set -eu
 packages="g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 \
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \

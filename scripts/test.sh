@@ -6,8 +6,8 @@
 #   build-utf8/   the 32-bit programs with UTF-8 as their ANSI code page:
 #                 names in any script
 # Every tier runs even when an earlier one failed; the exit code says whether
-# all passed. TAVI_JOBS sets the number of compile and test jobs (default:
-# all cores; the tests use at most 6).
+# all passed. TAVI_JOBS sets how many compilers and tests run at once
+# (default: one per core, and at most 6 tests).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup-debian.sh"
@@ -15,9 +15,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 # Of the UTF-8 build only what its tests need.
 "$top/scripts/build.sh" "$top/build-utf8" 32 utf8 utf8_tests wineprefix-common
 
-# Wine's one server per prefix is the bottleneck; more jobs do not help.
-jobs=${TAVI_JOBS:-$(nproc)}
-[ "$jobs" -le 6 ] || jobs=6
+# Wine's one server per prefix is the bottleneck: without TAVI_JOBS, more
+# than 6 tests at once do not help.
+. "$top/scripts/jobs.sh"
+[ -n "${TAVI_JOBS:-}" ] || [ "$jobs" -le 6 ] || jobs=6
 
 failed=""
 # tier <name> <build dir> [ctest selection...]

@@ -1,0 +1,122 @@
+#!/bin/sh
+# Takes the user guide's pictures from the real programs and writes them into
+# docs/:
+#   scripts/screenshots.sh [build directory, default build]
+#
+# The programs run in a Wine prefix of the script's own (build/
+# wineprefix-screenshots) with Wine's X11 display driver, on a Wine desktop
+# of a fixed size shown by Xvfb; the tests keep the null driver in theirs.
+# Wine's own fonts (Debian's fonts-wine) are put into that prefix only, so
+# that the window buttons are drawn as on Windows. Every wait has a limit.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$top/build}" && pwd)
+docs=$top/docs
+width=800
+height=500
+work=$build/screenshots
+prefix=$build/wineprefix-screenshots
+
+for program in Xvfb python3 wine wineserver; do
+  command -v "$program" >/dev/null 2>&1 || {
+    echo "screenshots.sh: $program is missing (scripts/setup-debian.sh installs it)" >&2
+    exit 1
+  }
+done
+for program in taviw.exe standin/jvm.dll; do
+  [ -f "$build/bin/$program" ] || {
+    echo "screenshots.sh: $build/bin/$program is missing; build first (scripts/build.sh)" >&2
+    exit 1
+  }
+done
+
+"$top/scripts/prepare-wine-prefix.sh" "$prefix"
+WINEPREFIX=$prefix
+WINEDEBUG=-all
+WINEDLLOVERRIDES='mscoree,mshtml='
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+
+rm -rf "$work"
+mkdir -p "$work"
+xvfb_pid=""
+finish() {
+  wineserver -k 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+# Wine's fonts: the installed ones, or the package's files, for this prefix.
+fonts=$prefix/drive_c/windows/Fonts
+if [ ! -f /usr/share/wine/fonts/marlett.ttf ] && [ ! -f "$fonts/marlett.ttf" ]; then
+  (cd "$work" && apt-get download fonts-wine >/dev/null 2>&1) || {
+    echo "screenshots.sh: could not fetch Debian's fonts-wine (apt-get download fonts-wine)" >&2
+    exit 1
+  }
+  dpkg-deb -x "$work"/fonts-wine_*.deb "$work/fonts-wine"
+  cp "$work"/fonts-wine/usr/share/wine/fonts/* "$fonts/"
+fi
+
+# The screen is larger than the Wine desktop, so that the pointer, which
+# starts in the screen's centre, lies outside every picture.
+mkdir -p "$work/screen"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -fbdir "$work/screen" -nolisten tcp \
+  3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 50); do
+  [ -s "$work/display" ] && break
+  sleep 0.2
+done
+[ -s "$work/display" ] || {
+  echo "screenshots.sh: Xvfb did not start:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+}
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+
+wineserver -k 2>/dev/null || true
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${width}x$height" /f \
+  >/dev/null 2>&1
+# Neither a Java home remembered by an earlier run nor the file types.
+wine reg delete 'HKCU\Software\Ferrant' /f >/dev/null 2>&1 || true
+wineserver -k 2>/dev/null || true
+
+# An installation and two SDKs: one whole (the stand-in VM, silent, so that
+# the console shows the launcher's own lines), one without a VM.
+drive=$prefix/drive_c
+rm -rf "$drive/Tavrin" "$drive/stand-in-jdk" "$drive/jdk-without-vm" "$drive/work"
+mkdir -p "$drive/Tavrin/bin" "$drive/Tavrin/lib" "$drive/stand-in-jdk/jre/bin/client" \
+  "$drive/stand-in-jdk/jre/lib/i386" "$drive/stand-in-jdk/lib" "$drive/jdk-without-vm/jre/bin" \
+  "$drive/work/hello"
+cp "$build/bin/taviw.exe" "$drive/Tavrin/bin/"
+cp "$build/bin/standin/jvm.dll" "$drive/stand-in-jdk/jre/bin/client/"
+printf -- '-client KNOWN\r\n' >"$drive/stand-in-jdk/jre/lib/i386/jvm.cfg"
+touch "$drive/stand-in-jdk/jre/bin/java.exe" "$drive/jdk-without-vm/jre/bin/java.exe" \
+  "$drive/Tavrin/lib/tavi-loader.jar" "$drive/work/hello/Hello.java"
+
+# shoot NAME CONFIGURATION ARGUMENTS...: runs taviw with that tavi.conf and
+# writes docs/NAME.png of what it shows, then ends it.
+shoot() {
+  name=$1
+  printf '%s\r\n' "$2" >"$drive/Tavrin/bin/tavi.conf"
+  shift 2
+  (cd "$drive/work/hello" && exec wine 'C:\Tavrin\bin\taviw.exe' "$@" \
+    </dev/null >"$work/$name.out" 2>&1) &
+  launcher=$!
+  if ! python3 "$top/scripts/framebuffer_png.py" "$work/screen/Xvfb_screen0" "$width" "$height" \
+    "$docs/$name.png" --wait 60; then
+    echo "screenshots.sh: taviw $* showed nothing within 60 s; its output:" >&2
+    cat "$work/$name.out" >&2
+    exit 1
+  fi
+  wineserver -k 2>/dev/null || true
+  wait "$launcher" || true
+  echo "docs/$name.png"
+}
+
+shoot java-home-prompt 'SetJavaHome C:\no-java-here'
+shoot message-box 'SetJavaHome C:\jdk-without-vm'
+shoot console-window 'SetJavaHome C:\stand-in-jdk' -console -verbose -multi Hello.java

@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""The guide's check catches each kind of difference between the guide and
+the code: each case copies the sources and the guide, changes one thing in
+either, and expects the check to name it.
+
+  check_guide_test.py SOURCE_DIR
+"""
+import os
+import re
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_guide  # noqa: E402
+
+SOURCE = None
+
+# (case, check, file, pattern, replacement, words of the expected problem).
+# The pattern must match in the file; its first match is replaced.
+CASES = [
+    ("directive_missing_from_guide", "directives", "docs/configuration.md",
+     r"^\| `SetBuiltRoot` \|.*\n", "", "directive setbuiltroot is in directiveTable but not"),
+    ("directive_new_in_code", "directives", "common/directives.cpp",
+     r'\{"setbuiltroot", SetBuiltRoot\},', '{"setbuiltroot", SetBuiltRoot},\n    {"setsplash", SetBuiltRoot},',
+     "directive setsplash is in directiveTable but not"),
+    ("directive_only_in_guide", "directives", "docs/configuration.md",
+     r"^(\| `SetBuiltRoot` \|.*\n)", r"\1| `SetSplash` | a file | shows it | the last wins |\n",
+     "directive SetSplash is in the table"),
+    ("directive_without_example", "directives", "docs/configuration.md",
+     r"```\nSetBuiltRoot [^\n]*\n```", "", "directive SetBuiltRoot has no example line"),
+    ("message_missing_from_guide", "messages", "docs/messages.md",
+     r"^\| 16 \|.*\n", "", "message 16 ('Unable to redirect console output') is in messageTable but not"),
+    ("message_new_in_code", "messages", "common/messages.cpp",
+     r'"Unable to redirect console output",', '"Unable to redirect console output",\n    "Unable to start %s",',
+     "is in messageTable but not"),
+    ("message_text_differs", "messages", "docs/messages.md",
+     r"(\| 16 \| )Unable to redirect console output", r"\1Unable to redirect the console output",
+     "message 16 reads"),
+    ("message_line_break_lost", "messages", "docs/messages.md",
+     r"please refer to the<br>", "please refer to the ", "message 2 reads"),
+    ("message_placeholder_lost", "messages", "docs/messages.md",
+     r"(\| 7 \|.*)\[\*path\*\]", r"\1[path]", "message 7 reads"),
+    ("option_missing_from_guide", "options", "docs/command-line.md",
+     r"^\| `-multi` \|.*\n", "", "option -multi is in the code but not"),
+    ("option_new_rule_in_code", "options", "common/command_line.cpp",
+     r'if \(strcmp\(arg, "-multi"\) == 0\) \{',
+     'if (strcmp(arg, "-quiet") == 0)\n            continue;\n        if (strcmp(arg, "-multi") == 0) {',
+     "option -quiet is in the code but not"),
+    ("option_only_in_guide", "options", "docs/command-line.md",
+     r"^(\| `-multi` \|.*\n)", r"\1| `-splash` | yes | yes | yes | shows a picture |\n",
+     "option -splash is in the table"),
+    ("option_said_of_another_launcher", "options", "docs/command-line.md",
+     r"^(\| `-console` \| yes \|) — ", r"\1 yes ",
+     "option -console: command-line.md says taviw, tavi take it, the code says taviw"),
+    ("option_windowed_only_in_code", "options", "ide/launcher_options.cpp",
+     r'\{"-nomsgbox", false,', '{"-nomsgbox", true,',
+     "option -nomsgbox: command-line.md says taviw, tavi take it, the code says taviw"),
+    ("option_dropped_from_kaln", "options", "compiler/compiler_main.cpp",
+     r' && strcmp\(argv\[i\], "-configure"\) != 0', "",
+     "the code says taviw, tavi"),
+    ("environment_variable_renamed", "environment", "common/config_file.cpp",
+     r'environmentValue\("FERRANT_HOME"\)', 'environmentValue("FERRANT_ROOT")',
+     "environment variable FERRANT_ROOT is read by the code but not"),
+    ("diagnostic_new_in_code", "diagnostics", "common/directives.cpp",
+     r"WARNING: Unknown directive: ", "WARNING: Unrecognised directive: ",
+     "'WARNING: Unrecognised directive:' that common/directives.cpp writes is nowhere"),
+    ("java_home_key_of_another_version", "registry", "common/registry_win.cpp",
+     r"4\.7\.2\.Preview", "4.8.0", "HKEY_CURRENT_USER\\Software\\Ferrant\\Tavrin\\4.8.0\\JDKLocation is nowhere"),
+    ("file_type_renamed", "registry", "ide/file_types.cpp",
+     r"Tavrin\.tvkFile", "Tavrin.tvwFile", "Tavrin.tvwFile\\Shell\\Open\\Command is nowhere"),
+    ("link_to_a_missing_heading", "links", "docs/troubleshooting.md",
+     r"desktop\.md#deferred-updates", "desktop.md#deferred-update", "has no such heading"),
+    ("picture_missing", "links", "docs/java-home.md",
+     r"java-home-prompt\.png", "java-home-dialog.png", "java-home-dialog.png, which does not exist"),
+]
+
+
+def copy_tree(destination):
+    for room in ("common", "ide", "compiler", "docs"):
+        shutil.copytree(os.path.join(SOURCE, room), os.path.join(destination, room))
+    for name in ("README.md", "CONTRIBUTING.md"):
+        if os.path.exists(os.path.join(SOURCE, name)):
+            shutil.copy(os.path.join(SOURCE, name), destination)
+
+
+class CheckerSeesEachFault(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="guide-check-")
+        copy_tree(self.work)
+
+    def tearDown(self):
+        shutil.rmtree(self.work)
+
+    def change(self, relative, pattern, replacement):
+        path = os.path.join(self.work, relative)
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        changed, count = re.subn(pattern, replacement, text, count=1, flags=re.M)
+        self.assertEqual(count, 1, f"{relative} no longer has {pattern!r}: update the case")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(changed)
+
+    def test_the_guide_as_it_is_agrees(self):
+        self.assertEqual(check_guide.run(self.work, list(check_guide.CHECKS)), [])
+
+    def test_each_change_is_named(self):
+        for case, check, relative, pattern, replacement, expected in CASES:
+            with self.subTest(case=case):
+                shutil.rmtree(self.work)
+                copy_tree(self.work)
+                self.change(relative, pattern, replacement)
+                problems = check_guide.run(self.work, [check])
+                self.assertTrue(
+                    any(expected in problem for problem in problems),
+                    f"{case}: no problem names {expected!r}; the check said {problems}",
+                )
+
+    def test_a_guide_without_the_table_is_refused(self):
+        self.change("docs/configuration.md", r"^\| Directive \|", "| Name |")
+        with self.assertRaisesRegex(check_guide.GuideError, "0 tables headed 'directive'"):
+            check_guide.run(self.work, ["directives"])
+
+    def test_a_code_table_that_moved_is_refused(self):
+        self.change("common/messages.cpp", r"messageTable\[messageCount\]", "messageTexts[messageCount]")
+        with self.assertRaisesRegex(check_guide.GuideError, "the table messageTable was not found"):
+            check_guide.run(self.work, ["messages"])
+
+
+if __name__ == "__main__":
+    SOURCE = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
