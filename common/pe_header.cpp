@@ -63,19 +63,17 @@ uint16_t peMachineType(const char* path) {
         return machineUnknown;
     uint16_t machine = machineUnknown;
     unsigned char dosHeader[dosHeaderSize];
-    if (readFully(file, dosHeader, dosHeaderSize)) {
-        uint32_t offset = peHeaderOffset(dosHeader, dosHeaderSize);
-        // Small images let the PE header begin inside the DOS header.
-        unsigned char header[signatureAndMachine];
-        size_t inDosHeader = 0;
-        for (; offset > 0 && offset + inDosHeader < dosHeaderSize &&
-               inDosHeader < signatureAndMachine;
-             ++inDosHeader)
-            header[inDosHeader] = dosHeader[offset + inDosHeader];
-        if (offset > 0 && skipTo(file, dosHeaderSize, offset + inDosHeader) &&
-            readFully(file, header + inDosHeader, signatureAndMachine - inDosHeader))
-            machine = machineAfterSignature(header);
-    }
+    unsigned char header[signatureAndMachine];
+    uint32_t offset =
+        readFully(file, dosHeader, dosHeaderSize) ? peHeaderOffset(dosHeader, dosHeaderSize) : 0;
+    // Small images let the PE header lie inside the DOS header. One that
+    // begins there and runs past it would overlap e_lfanew, whose bytes then
+    // cannot read as the signature: it is no PE header.
+    if (offset > 0 && offset + signatureAndMachine <= dosHeaderSize)
+        machine = peMachineTypeOf(dosHeader, dosHeaderSize);
+    else if (offset >= dosHeaderSize && skipTo(file, dosHeaderSize, offset) &&
+             readFully(file, header, signatureAndMachine))
+        machine = machineAfterSignature(header);
     fileCalls.close(file);
     return machine;
 }

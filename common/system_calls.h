@@ -1,8 +1,9 @@
 // The Windows calls whose failure a launcher must survive: flushing and
 // replacing a file, the registry, loading libraries, starting processes,
-// the DDE thread, its windows and the events the threads meet at. They go through this table so
-// that a test build of the launchers can make a chosen call fail, or stop the process at it; the
-// programs themselves never change it.
+// the DDE thread, its windows and the events the threads meet at. They go
+// through this table so that a test build of the launchers can make a
+// chosen call fail, or stop the process at it; the programs themselves never
+// change it.
 #pragma once
 
 #include "win.h"

@@ -38,6 +38,26 @@ ProgramRun desktopRun(const Desktop& desktop, const std::string& program,
     return run;
 }
 
+FinishedRun runToEnd(const ProgramRun& run) {
+    RunningProgram program(run);
+    FinishedRun finished;
+    finished.pid = program.processId();
+    finished.result = program.finish(60000);
+    return finished;
+}
+
+testing::AssertionResult browseForJavaHome(const Desktop& desktop, DWORD pid) {
+    std::string process = std::to_string(pid);
+    if (runProbe({"dialog", process, "click=1001"}).exitCode != 0)
+        return testing::AssertionFailure() << "no Java home prompt to browse from";
+    std::string javaExe = desktop.installation.jdk + "\\jre\\bin\\java.exe";
+    if (runProbe({"opendialog", process, "file=" + javaExe}).exitCode != 0)
+        return testing::AssertionFailure() << "no open dialog to pick " << javaExe << " in";
+    if (runProbe({"dialog", process, "click=1"}).exitCode != 0)
+        return testing::AssertionFailure() << "no prompt to press OK in after the browse";
+    return testing::AssertionSuccess();
+}
+
 bool waitForRecord(const Desktop& desktop,
                    const std::function<bool(const std::vector<VmEvent>&)>& condition,
                    DWORD timeoutMs) {

@@ -7,6 +7,8 @@
 #include "test_support.h"
 #include "vm_record.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +32,18 @@ Desktop makeDesktop(const std::string& confLines = "", const FixtureSdk& sdk = F
 // standin holds stand-in VM settings for this process alone.
 ProgramRun desktopRun(const Desktop& desktop, const std::string& program,
                       const std::vector<std::string>& args, const std::string& standin = "");
+
+// A launcher run to its end (at most 60 s): its process id and its result.
+struct FinishedRun {
+    DWORD pid = 0;
+    RunResult result;
+};
+FinishedRun runToEnd(const ProgramRun& run);
+
+// Answers the Java home prompt of the launcher process pid as a user who
+// browses does: Browse, the fixture SDK's jre\bin\java.exe in the open
+// dialog, OK. Fails naming the step whose window did not come.
+testing::AssertionResult browseForJavaHome(const Desktop& desktop, DWORD pid);
 
 // Polls the record until a condition holds, at most timeoutMs.
 bool waitForRecord(const Desktop& desktop,

@@ -11,20 +11,6 @@
 
 namespace {
 
-struct Launch {
-    DWORD pid = 0;
-    RunResult result;
-};
-
-Launch launchToEnd(const ProgramRun& run) {
-    RunningProgram program(run);
-    Launch launch;
-    launch.pid = program.processId();
-    launch.result = program.finish(60000);
-    EXPECT_FALSE(launch.result.timedOut) << run.program << " still ran after 60 s";
-    return launch;
-}
-
 // A launcher whose VM launch fails shows its message in a box; while the
 // box waits, a launch with a file must not hand it over to that launcher.
 struct FatalCase {
@@ -49,8 +35,8 @@ TEST_P(HandOffDuringFatalBox, NewLauncherRunsItsOwnLaunch) {
     ProbeReport box = probeBox(first.processId(), "");
     ASSERT_EQ(box.exitCode, 0u) << "no message box";
 
-    Launch second =
-        launchToEnd(desktopRun(desktop, "tavi.exe", {"-nomsgbox", "f.java"}, c.standin));
+    FinishedRun second =
+        runToEnd(desktopRun(desktop, "tavi.exe", {"-nomsgbox", "f.java"}, c.standin));
     // Its own launch meets the same fault and says so.
     EXPECT_EQ(second.result.exitCode, c.message) << second.result.out << second.result.err;
     EXPECT_EQ(second.result.out.rfind("Error: ", 0), 0u) << second.result.out;
@@ -97,7 +83,7 @@ TEST(HandOffDuringUpdate, ReachesTheIdeThatWaitsNeverTheInstaller) {
     RunResult answers = runProgram(client, 60000);
     EXPECT_EQ(probeReport(answers).value("answers"), "1") << "the update process serves";
 
-    Launch second = launchToEnd(desktopRun(desktop, "tavi.exe", {"during.java"}));
+    FinishedRun second = runToEnd(desktopRun(desktop, "tavi.exe", {"during.java"}));
     EXPECT_EQ(second.result.exitCode, 0u) << second.result.out << second.result.err;
     RunResult ended = launcher.finish(60000);
     EXPECT_EQ(ended.exitCode, 0u) << ended.err;
@@ -128,7 +114,7 @@ TEST_P(UnsafeFileName, NeverReachesRunCommand) {
     Desktop desktop = makeDesktop();
     RunningIde ide(desktop);
     ASSERT_TRUE(ide.ready());
-    Launch second = launchToEnd(desktopRun(desktop, "tavi.exe", c.args));
+    FinishedRun second = runToEnd(desktopRun(desktop, "tavi.exe", c.args));
     EXPECT_EQ(second.result.exitCode, 0u) << second.result.out << second.result.err;
     ide.stop();
     std::vector<VmEvent> events = desktop.record();

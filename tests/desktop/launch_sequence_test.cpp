@@ -79,13 +79,7 @@ unsigned long restartByBrowsing(const Desktop& desktop, const std::vector<std::s
                                 "SetJavaVM client\r\n");
     RunningProgram first(desktopRun(desktop, "taviw.exe", args));
     *firstPid = first.processId();
-    std::string pid = std::to_string(first.processId());
-    EXPECT_EQ(runProbe({"dialog", pid, "click=1001"}).exitCode, 0u) << "no Java home prompt";
-    EXPECT_EQ(
-        runProbe({"opendialog", pid, "file=" + desktop.installation.jdk + "\\jre\\bin\\java.exe"})
-            .exitCode,
-        0u);
-    EXPECT_EQ(runProbe({"dialog", pid, "click=1"}).exitCode, 0u);
+    EXPECT_TRUE(browseForJavaHome(desktop, first.processId()));
     EXPECT_EQ(first.finish().exitCode, 0u);
 
     unsigned long restarted = 0;

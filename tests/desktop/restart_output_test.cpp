@@ -10,13 +10,6 @@
 
 namespace {
 
-size_t occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 class RestartOutput : public testing::TestWithParam<const char*> {};
 
 TEST_P(RestartOutput, KeepsTheFirstProcessesLines) {
@@ -27,13 +20,7 @@ TEST_P(RestartOutput, KeepsTheFirstProcessesLines) {
     run.outputFile = desktop.installation.root + "\\output.txt";
     RunningProgram first(run);
     ASSERT_TRUE(first.started());
-    std::string pid = std::to_string(first.processId());
-    ASSERT_EQ(runProbe({"dialog", pid, "click=1001"}).exitCode, 0u) << "no Java home prompt";
-    ASSERT_EQ(
-        runProbe({"opendialog", pid, "file=" + desktop.installation.jdk + "\\jre\\bin\\java.exe"})
-            .exitCode,
-        0u);
-    ASSERT_EQ(runProbe({"dialog", pid, "click=1"}).exitCode, 0u);
+    ASSERT_TRUE(browseForJavaHome(desktop, first.processId()));
     EXPECT_EQ(first.finish().exitCode, 0u);
     EXPECT_TRUE(waitForProgramsStartedBy(first.processId())) << "the restarted launcher";
 

@@ -8,13 +8,6 @@
 
 namespace {
 
-size_t occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 class UpdateOutput : public testing::TestWithParam<const char*> {};
 
 // Both processes read the configuration and warn about its unknown line;

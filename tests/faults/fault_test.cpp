@@ -16,19 +16,6 @@
 
 namespace {
 
-struct Outcome {
-    DWORD pid = 0;
-    RunResult result;
-};
-
-Outcome runToEnd(const ProgramRun& run) {
-    RunningProgram program(run);
-    Outcome outcome;
-    outcome.pid = program.processId();
-    outcome.result = program.finish(60000);
-    return outcome;
-}
-
 const char* const updateConf = "SetUpdateMainClass ferrant.update.Installer\r\n"
                                "SetUpdateClassPath ../lib/up.jar\r\n";
 const DWORD errorWithoutText = 0x2000ABCD;
@@ -63,7 +50,7 @@ TEST_P(LaunchFault, EndsOrGoesOnAsItMust) {
     useFaultBuild(desktop, "tavi.exe");
     std::vector<std::string> args = {"-nomsgbox", "-multi"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    Outcome outcome = runToEnd(faultRun(desktop, "tavi.exe", args, c.fault));
+    FinishedRun outcome = runToEnd(faultRun(desktop, "tavi.exe", args, c.fault));
     std::vector<std::pair<std::string, std::string>> places = desktop.places();
     places.emplace_back("vm", desktop.installation.jdk + "\\jre\\bin\\client\\jvm.dll");
     places.emplace_back("text126", systemText(126));
@@ -168,7 +155,7 @@ TEST_P(VmHeaderFault, LoadGoesOnAsBefore) {
     if (launcherArchitecture.machine == machineAmd64)
         image.replace(0x84, 2, std::string("\x4c\x01", 2)); // x86
     ASSERT_TRUE(writeFile(vm, image));
-    Outcome outcome =
+    FinishedRun outcome =
         runToEnd(faultRun(desktop, "tavi.exe", {"-nomsgbox", "-multi"}, GetParam().fault));
     EXPECT_EQ(outcome.result.exitCode, 3u);
     EXPECT_EQ(outcome.result.err, "Error: Error loading: " + vm + "\n");
@@ -193,7 +180,7 @@ TEST(LaunchFault, EveryAllocationThatFailsEndsWithMessage6) {
     // The first seven allocations come before "-nomsgbox" is seen (the
     // message is then a box, tested elsewhere).
     for (int n = 8; n < 2000; n += 3) {
-        Outcome outcome = runToEnd(
+        FinishedRun outcome = runToEnd(
             faultRun(desktop, "tavi.exe", {"-nomsgbox", "-multi"}, "alloc:" + std::to_string(n)));
         if (outcome.result.exitCode == 0)
             break; // past the launch's last allocation
@@ -215,7 +202,7 @@ TEST_P(DdeThreadFault, LaunchGoesOnWithoutAHandOff) {
     RunningIde ide(desktop);
     ASSERT_TRUE(ide.ready());
     useFaultBuild(desktop, "tavi.exe");
-    Outcome outcome = runToEnd(faultRun(desktop, "tavi.exe", {"a.java"}, GetParam()));
+    FinishedRun outcome = runToEnd(faultRun(desktop, "tavi.exe", {"a.java"}, GetParam()));
     EXPECT_EQ(outcome.result.exitCode, 0u);
     EXPECT_FALSE(outcome.result.timedOut);
     ide.stop();
@@ -258,7 +245,7 @@ TEST_P(EventFault, HandOffLosesNoFile) {
         ide = std::make_unique<RunningIde>(desktop);
     }
     ASSERT_TRUE(ide->ready());
-    Outcome second =
+    FinishedRun second =
         runToEnd(faultRun(desktop, "tavi.exe", {"a.java"}, c.inTheRunningIde ? "" : c.fault));
     EXPECT_EQ(second.result.exitCode, 0u) << second.result.out << second.result.err;
     EXPECT_FALSE(second.result.timedOut);
@@ -315,7 +302,7 @@ TEST_P(RewriteFault, LeavesTheFilesAsTheyWere) {
     std::string taviText = "SetJavaHome " + desktop.installation.jdk + "\r\n";
     writeFile(kalnConf, kalnText);
     writeFile(desktop.conf, taviText);
-    Outcome outcome = runToEnd(faultRun(desktop, "kaln.exe", {"A.java"}, c.fault));
+    FinishedRun outcome = runToEnd(faultRun(desktop, "kaln.exe", {"A.java"}, c.fault));
     EXPECT_EQ(outcome.result.exitCode, 0u) << outcome.result.out << outcome.result.err;
     EXPECT_TRUE(createdVm(desktop.record(), outcome.pid));
     EXPECT_EQ(readFile(kalnConf), kalnText);
@@ -353,7 +340,7 @@ TEST(RegistryFault, UnreadableValueIsPassedOver) {
     writeFile(desktop.conf, "SetJavaHome " + desktop.installation.jdk + "\r\n");
     for (const char* fault : {"regOpenKeyEx:1", "regQueryValueEx:1"}) {
         writeFile(kalnConf, "SetJavaHome nowhere\r\nSetJavaVM client\r\n");
-        Outcome outcome = runToEnd(faultRun(desktop, "kaln.exe", {}, fault));
+        FinishedRun outcome = runToEnd(faultRun(desktop, "kaln.exe", {}, fault));
         EXPECT_EQ(outcome.result.exitCode, 0u) << fault;
         // The IDE's Java home, not the registry's, was found and written.
         EXPECT_EQ(readFile(kalnConf),
@@ -380,7 +367,7 @@ TEST(LockedConfiguration, IsReadButNotReplaced) {
     HANDLE held = CreateFileA(kalnConf.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    Outcome outcome = runToEnd(desktopRun(desktop, "kaln.exe", {}));
+    FinishedRun outcome = runToEnd(desktopRun(desktop, "kaln.exe", {}));
     CloseHandle(held);
     EXPECT_EQ(outcome.result.exitCode, 0u) << outcome.result.out << outcome.result.err;
     EXPECT_EQ(readFile(kalnConf), kalnText);
@@ -396,13 +383,7 @@ TEST(RestartFault, LaunchGoesOnInTheOldProcess) {
               "SetJavaHome " + desktop.installation.root + "\\nowhere\r\nSetJavaVM client\r\n");
     useFaultBuild(desktop, "taviw.exe");
     RunningProgram launcher(faultRun(desktop, "taviw.exe", {"-multi"}, "execv:1:2"));
-    std::string pid = std::to_string(launcher.processId());
-    ASSERT_EQ(runProbe({"dialog", pid, "click=1001"}).exitCode, 0u);
-    ASSERT_EQ(
-        runProbe({"opendialog", pid, "file=" + desktop.installation.jdk + "\\jre\\bin\\java.exe"})
-            .exitCode,
-        0u);
-    ASSERT_EQ(runProbe({"dialog", pid, "click=1"}).exitCode, 0u);
+    ASSERT_TRUE(browseForJavaHome(desktop, launcher.processId()));
     RunResult result = launcher.finish();
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_EQ(result.err, "_execv() failed, err=2");
@@ -419,7 +400,7 @@ TEST(RestartFault, LaunchGoesOnInTheOldProcess) {
 TEST(DdePartnerFault, BusyPartnerIsPassedOver) {
     Desktop desktop = makeDesktop();
     auto peer = startDdePeer(desktop.installation.root + "\\peer.txt", {"busy-ms=8000"});
-    Outcome outcome = runToEnd(desktopRun(desktop, "tavi.exe", {"a.java"}));
+    FinishedRun outcome = runToEnd(desktopRun(desktop, "tavi.exe", {"a.java"}));
     EXPECT_EQ(outcome.result.exitCode, 0u);
     EXPECT_TRUE(createdVm(desktop.record(), outcome.pid)) << "it started an IDE of its own";
 }
@@ -428,7 +409,7 @@ TEST(DdePartnerFault, PartnerDyingInTheHandOff) {
     Desktop desktop = makeDesktop();
     std::string peerRecord = desktop.installation.root + "\\peer.txt";
     auto peer = startDdePeer(peerRecord, {"die-after=1"});
-    Outcome outcome = runToEnd(desktopRun(desktop, "tavi.exe", {"a.java", "b.java", "c.java"}));
+    FinishedRun outcome = runToEnd(desktopRun(desktop, "tavi.exe", {"a.java", "b.java", "c.java"}));
     EXPECT_EQ(outcome.result.exitCode, 0u);
     EXPECT_FALSE(outcome.result.timedOut);
     EXPECT_EQ(peer->finish(5000).exitCode, 9u);
@@ -460,7 +441,7 @@ TEST_P(WithoutAddDllDirectory, VmFindsItsRunTimeAndTheCurrentDirectoryStaysOut) 
         args = {"-nomsgbox", "-multi", "-startingcwd:{start}"};
     ProgramRun run = faultRun(desktop, program, args, "addDllDirectory:1");
     run.setEnv = {{"PATH", decoys + ";" + fixedPath}, {"TAVI_FAULT", "addDllDirectory:1"}};
-    Outcome outcome = runToEnd(run);
+    FinishedRun outcome = runToEnd(run);
     ASSERT_EQ(outcome.result.exitCode, 0u) << outcome.result.out << outcome.result.err;
     std::vector<VmEvent> own = eventsOf(desktop.record(), outcome.pid);
     const VmEvent* runtime = firstEvent(own, "runtime");

@@ -168,10 +168,7 @@ TEST_P(Sample, NamesEveryDirectiveInAnExampleAndIsWrittenWithWindowsLineEnds) {
     EXPECT_EQ(named, directives);
 
     size_t lineFeeds = std::count(text.begin(), text.end(), '\n');
-    size_t lineEnds = 0;
-    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
-        ++lineEnds;
-    EXPECT_EQ(lineEnds, lineFeeds);
+    EXPECT_EQ(occurrences(text, "\r\n"), lineFeeds);
 }
 
 // Nothing in a sample as shipped is active, and every example is a line the

@@ -139,6 +139,9 @@ std::string expand(std::string text,
 std::vector<std::string> expand(const std::vector<std::string>& texts,
                                 const std::vector<std::pair<std::string, std::string>>& values);
 
+// How often part occurs in text, overlaps counted.
+size_t occurrences(const std::string& text, const std::string& part);
+
 // Polls until done() holds, at most timeoutMs and within the test's budget;
 // whether it held.
 bool waitUntil(const std::function<bool()>& done, DWORD timeoutMs = 20000, DWORD intervalMs = 20);

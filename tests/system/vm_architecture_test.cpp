@@ -32,6 +32,13 @@ bool thirtyTwoBit() {
 }
 
 const char* const ownKind = thirtyTwoBit() ? "32-bit (x86)" : "64-bit (x64)";
+// What message 3 says of a library of the other architecture, and what to do.
+const char* const otherLibrary =
+    thirtyTwoBit() ? "a 64-bit (x64) library" : "a 32-bit (x86) library";
+const std::string useTheOtherBuild =
+    std::string("Use ") +
+    (thirtyTwoBit() ? "the 64-bit build of the launchers" : "the 32-bit build of the launchers") +
+    " with this Java, or give these launchers a " + ownKind + " Java.";
 
 // A real library of the other architecture, where Wine has one: its own
 // version.dll of that kind.
@@ -49,18 +56,8 @@ struct ImageCase {
 };
 
 const ImageCase imageCases[] = {
-    {"other_architecture", false, 0,
-     thirtyTwoBit() ? "a 64-bit (x64) library" : "a 32-bit (x86) library",
-     std::string("Use ") +
-         (thirtyTwoBit() ? "the 64-bit build of the launchers"
-                         : "the 32-bit build of the launchers") +
-         " with this Java, or give these launchers a " + ownKind + " Java."},
-    {"real_library_of_the_other_architecture", true, 0,
-     thirtyTwoBit() ? "a 64-bit (x64) library" : "a 32-bit (x86) library",
-     std::string("Use ") +
-         (thirtyTwoBit() ? "the 64-bit build of the launchers"
-                         : "the 32-bit build of the launchers") +
-         " with this Java, or give these launchers a " + ownKind + " Java."},
+    {"other_architecture", false, 0, otherLibrary, useTheOtherBuild},
+    {"real_library_of_the_other_architecture", true, 0, otherLibrary, useTheOtherBuild},
     {"arm64", false, 0xaa64, "a library for machine type 0xAA64",
      std::string("No build of the launchers can load it: give these launchers a ") + ownKind +
          " Java."},

@@ -185,6 +185,15 @@ void loadAndChoose(Chooser& chooser, const FixtureSdk& sdk, const char* vmName) 
     });
 }
 
+// A new record with that Java home, once loadVmCatalogue has read it.
+LaunchConfig catalogueOf(const std::string& home) {
+    LaunchConfig config;
+    applyDirective(config, SetJavaHome, home.c_str());
+    char* argv[] = {const_cast<char*>("tavi.exe")};
+    loadVmCatalogue(config, 1, argv);
+    return config;
+}
+
 struct ChoiceCase {
     const char* name;
     const char* jvmCfg;
@@ -323,11 +332,7 @@ TEST(VmCatalogue, LaterHomeReadsLibJvmCfgAlone) {
     // Files of the J2SE layout that a later home never has are not read.
     writeFile(chooser.installation.jdk + archJvmCfg(), "-old KNOWN\n");
     writeFile(chooser.installation.jdk + "\\jre\\lib\\jvm.cfg", "-older KNOWN\n");
-    LaunchConfig again;
-    applyDirective(again, SetJavaHome, chooser.installation.jdk.c_str());
-    char* argv[] = {const_cast<char*>("tavi.exe")};
-    loadVmCatalogue(again, 1, argv);
-    EXPECT_EQ(pairsOf(again), "(server,server)");
+    EXPECT_EQ(pairsOf(catalogueOf(chooser.installation.jdk)), "(server,server)");
 }
 
 TEST(VmCatalogue, HomeOfBothLayoutsIsReadAsJ2se) {
@@ -348,21 +353,13 @@ TEST(VmCatalogue, ArchitectureJvmCfgOfA64BitSdkMayIgnoreAVm) {
     sdk.jvmCfg = "-server KNOWN\n-client IGNORE\n";
     sdk.vmDirectories = {"server"};
     Installation installation = makeInstallation(sdk);
-    auto load = [&] {
-        LaunchConfig config;
-        applyDirective(config, SetJavaHome, installation.jdk.c_str());
-        char* argv[] = {const_cast<char*>("tavi.exe")};
-        loadVmCatalogue(config, 1, argv);
-        return config;
-    };
     if (launcherArchitecture.jvmCfgIgnores) {
-        LaunchConfig config = load();
-        EXPECT_EQ(pairsOf(config), "(server,server)");
+        EXPECT_EQ(pairsOf(catalogueOf(installation.jdk)), "(server,server)");
     } else {
         EXPECT_EXIT(
             {
                 noMessageBox = true;
-                load();
+                catalogueOf(installation.jdk);
             },
             testing::ExitedWithCode(14), "");
     }
@@ -419,11 +416,7 @@ TEST(VmCatalogue, ArchitectureFileIsReadInsteadOfThePlainOne) {
     Chooser chooser;
     loadAndChoose(chooser, sdk, "client");
     writeFile(chooser.installation.jdk + "\\jre\\lib\\jvm.cfg", "-plain KNOWN\n");
-    LaunchConfig again;
-    applyDirective(again, SetJavaHome, chooser.installation.jdk.c_str());
-    char* argv[] = {const_cast<char*>("tavi.exe")};
-    loadVmCatalogue(again, 1, argv);
-    EXPECT_EQ(pairsOf(again), "(client,client)");
+    EXPECT_EQ(pairsOf(catalogueOf(chooser.installation.jdk)), "(client,client)");
 }
 
 TEST(VmCatalogue, PlainFileWhenThereIsNoArchitectureOne) {
