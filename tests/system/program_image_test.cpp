@@ -231,7 +231,7 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-TEST_P(ProgramImage, ManifestAsksForTheUsersRightsCommonControls6AndPerMonitorDpi) {
+TEST_P(ProgramImage, ManifestAsksForTheUsersRightsCommonControls6AndSystemDpi) {
     ModuleData module(programPath(GetParam()));
     ASSERT_NE(module.module, nullptr);
     // Resource 1 is the one the loader reads for a program.
@@ -249,8 +249,11 @@ TEST_P(ProgramImage, ManifestAsksForTheUsersRightsCommonControls6AndPerMonitorDp
     };
     for (const char* id : supportedSystems)
         EXPECT_TRUE(contains(manifest, std::string("<supportedOS Id=\"") + id + "\"/>")) << id;
-    EXPECT_TRUE(contains(manifest, ">true/pm</dpiAware>"));
-    EXPECT_TRUE(contains(manifest, ">PerMonitorV2, PerMonitor</dpiAwareness>"));
+    // System DPI aware, whatever the VM's toolkit does per monitor: a
+    // per-monitor declaration, in either element, leaves a JDK 8 IDE unscaled.
+    EXPECT_TRUE(contains(manifest, ">true</dpiAware>"));
+    EXPECT_FALSE(contains(manifest, "/pm<")) << manifest;
+    EXPECT_FALSE(contains(manifest, "dpiAwareness")) << manifest;
     EXPECT_TRUE(
         contains(manifest, "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""));
     const std::string utf8 = "<activeCodePage "
