@@ -6,8 +6,11 @@
 # The programs run in a Wine prefix of the script's own (build/
 # wineprefix-screenshots) with Wine's X11 display driver, on a Wine desktop
 # of a fixed size shown by Xvfb; the tests keep the null driver in theirs.
-# Wine's own fonts (Debian's fonts-wine) are put into that prefix only, so
-# that the window buttons are drawn as on Windows. Every wait has a limit.
+# The pictures are the same on every machine: Wine's own fonts (Debian's
+# fonts-wine, the installed files or the package's) are put into that prefix,
+# so that the window buttons are drawn as on Windows; Wine sees no other font
+# of the machine nor its font settings (an empty fontconfig configuration);
+# the locale and the font smoothing are fixed. Every wait has a limit.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
@@ -23,6 +26,16 @@ for program in Xvfb python3 wine wineserver; do
     exit 1
   }
 done
+# A 64-bit library that a 32-bit launcher refuses with message 3.
+wide_dll=""
+for candidate in /usr/lib/x86_64-linux-gnu/wine/x86_64-windows/version.dll \
+  /usr/lib/wine/x86_64-windows/version.dll; do
+  [ -f "$candidate" ] && wide_dll=$candidate && break
+done
+[ -n "$wide_dll" ] || {
+  echo "screenshots.sh: no 64-bit Wine DLL found for message 3 (the package wine64)" >&2
+  exit 1
+}
 for program in taviw.exe standin/jvm.dll; do
   [ -f "$build/bin/$program" ] || {
     echo "screenshots.sh: $build/bin/$program is missing; build first (scripts/build.sh)" >&2
@@ -30,6 +43,8 @@ for program in taviw.exe standin/jvm.dll; do
   }
 done
 
+LC_ALL=C.UTF-8
+export LC_ALL
 "$top/scripts/prepare-wine-prefix.sh" "$prefix"
 WINEPREFIX=$prefix
 WINEDEBUG=-all
@@ -38,6 +53,13 @@ export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
 rm -rf "$work"
 mkdir -p "$work"
+# No font directory and no rendering rule of the machine's fontconfig: the
+# installed font packages (and their settings) change no picture.
+mkdir -p "$work/fontconfig-cache"
+printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s</cachedir></fontconfig>\n' \
+  "$work/fontconfig-cache" >"$work/fonts.conf"
+FONTCONFIG_FILE=$work/fonts.conf
+export FONTCONFIG_FILE
 xvfb_pid=""
 finish() {
   wineserver -k 2>/dev/null || true
@@ -46,9 +68,12 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT TERM
 
-# Wine's fonts: the installed ones, or the package's files, for this prefix.
+# Wine's fonts in this prefix in either case: the installed ones, or the
+# package's files, fetched once into the build directory.
 fonts=$prefix/drive_c/windows/Fonts
-if [ ! -f /usr/share/wine/fonts/marlett.ttf ] && [ ! -f "$fonts/marlett.ttf" ]; then
+if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+  cp /usr/share/wine/fonts/* "$fonts/"
+elif [ ! -f "$fonts/marlett.ttf" ]; then
   (cd "$work" && apt-get download fonts-wine >/dev/null 2>&1) || {
     echo "screenshots.sh: could not fetch Debian's fonts-wine (apt-get download fonts-wine)" >&2
     exit 1
@@ -80,6 +105,10 @@ wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${width}x$height" /f \
   >/dev/null 2>&1
+# Grey-scale smoothing whatever the machine's settings would give.
+wine reg add 'HKCU\Control Panel\Desktop' /v FontSmoothing /d 2 /f >/dev/null 2>&1
+wine reg add 'HKCU\Control Panel\Desktop' /v FontSmoothingType /t REG_DWORD /d 1 /f \
+  >/dev/null 2>&1
 # Neither a Java home remembered by an earlier run nor the file types.
 wine reg delete 'HKCU\Software\Ferrant' /f >/dev/null 2>&1 || true
 wineserver -k 2>/dev/null || true
@@ -87,14 +116,20 @@ wineserver -k 2>/dev/null || true
 # An installation and two SDKs: one whole (the stand-in VM, silent, so that
 # the console shows the launcher's own lines), one without a VM.
 drive=$prefix/drive_c
-rm -rf "$drive/Tavrin" "$drive/stand-in-jdk" "$drive/jdk-without-vm" "$drive/work"
+rm -rf "$drive/Tavrin" "$drive/stand-in-jdk" "$drive/jdk-without-vm" "$drive/jdk-64-bit" \
+  "$drive/work"
 mkdir -p "$drive/Tavrin/bin" "$drive/Tavrin/lib" "$drive/stand-in-jdk/jre/bin/client" \
   "$drive/stand-in-jdk/jre/lib/i386" "$drive/stand-in-jdk/lib" "$drive/jdk-without-vm/jre/bin" \
   "$drive/work/hello"
 cp "$build/bin/taviw.exe" "$drive/Tavrin/bin/"
 cp "$build/bin/standin/jvm.dll" "$drive/stand-in-jdk/jre/bin/client/"
 printf -- '-client KNOWN\r\n' >"$drive/stand-in-jdk/jre/lib/i386/jvm.cfg"
-touch "$drive/stand-in-jdk/jre/bin/java.exe" "$drive/jdk-without-vm/jre/bin/java.exe" \
+# A 64-bit SDK's layout, whose jvm.dll the 32-bit taviw refuses.
+mkdir -p "$drive/jdk-64-bit/jre/bin/server" "$drive/jdk-64-bit/jre/lib/i386" "$drive/jdk-64-bit/lib"
+cp "$wide_dll" "$drive/jdk-64-bit/jre/bin/server/jvm.dll"
+printf -- '-server KNOWN\r\n' >"$drive/jdk-64-bit/jre/lib/i386/jvm.cfg"
+touch "$drive/jdk-64-bit/jre/bin/java.exe" \
+  "$drive/stand-in-jdk/jre/bin/java.exe" "$drive/jdk-without-vm/jre/bin/java.exe" \
   "$drive/Tavrin/lib/tavi-loader.jar" "$drive/work/hello/Hello.java"
 
 # shoot NAME CONFIGURATION ARGUMENTS...: runs taviw with that tavi.conf and
@@ -119,4 +154,5 @@ shoot() {
 
 shoot java-home-prompt 'SetJavaHome C:\no-java-here'
 shoot message-box 'SetJavaHome C:\jdk-without-vm'
-shoot console-window 'SetJavaHome C:\stand-in-jdk' -console -verbose -multi Hello.java
+shoot message-3 "$(printf 'SetJavaHome C:\\jdk-64-bit\r\nSetJavaVM server')"
+shoot console-window "$(printf 'SetJavaHome C:\\stand-in-jdk\r\nSetJavaVM client')" -console -verbose -multi Hello.java
