@@ -119,6 +119,8 @@ class DoubleByteNames : public testing::TestWithParam<DoubleBytePage> {
 // letter.
 class BackslashSecondBytes : public DoubleByteNames {};
 class LetterSecondBytes : public DoubleByteNames {};
+// One at a time in the prefix: a DDE broadcast reaches every window there.
+class HandOffSecondBytes : public DoubleByteNames {};
 
 // A launch that prompts for a Java home is ended at the limit and named.
 const DWORD launchLimit = 10000;
@@ -263,6 +265,31 @@ TEST_P(BackslashSecondBytes, InstallationBelowTheCharacter) {
     }
 }
 
+// Names handed to a running IDE from a directory ending in such a character
+// arrive there as its full paths, one command each.
+TEST_P(HandOffSecondBytes, NamesReachTheRunningIde) {
+    Desktop desktop = makeDesktop();
+    std::string start = desktop.installation.root + "\\w " + ended(0);
+    ASSERT_TRUE(makeDirectories(start));
+    RunningIde ide(desktop);
+    ASSERT_TRUE(ide.ready());
+    std::vector<std::string> names = {ended(1), "a " + ended(2) + ".java", ended(0) + "\\x"};
+    ProgramRun handOff = desktopRun(desktop, "tavi.exe", names);
+    handOff.workDir = start;
+    RunningProgram launcher(quotedWide(handOff));
+    DWORD handedOff = launcher.processId();
+    RunResult result = launcher.finish(60000);
+    ASSERT_EQ(result.exitCode, 0u) << result.out << result.err;
+    std::vector<std::wstring> expected;
+    for (const std::string& name : names)
+        expected.push_back(L"Open(\"" + wide(start + "\\" + name) + L"\")");
+    waitForRecord(desktop, [&](const std::vector<VmEvent>& events) {
+        return commandsRun(events, ide.pid()).size() >= expected.size();
+    });
+    EXPECT_EQ(javaStrings(commandsRun(desktop.record(), ide.pid())), expected);
+    EXPECT_FALSE(createdVm(desktop.record(), handedOff)) << "the hand-off started a VM";
+}
+
 // A launcher whose name ends in a character with the second byte 'W' before
 // ".exe" is no windowed name: its configuration is that name's ".conf".
 TEST_P(LetterSecondBytes, LauncherNamedWithASecondByteW) {
@@ -289,6 +316,9 @@ INSTANTIATE_TEST_SUITE_P(cp932, BackslashSecondBytes, testing::Values(japanese),
 INSTANTIATE_TEST_SUITE_P(cp936, BackslashSecondBytes, testing::Values(simplifiedChinese), pageName);
 INSTANTIATE_TEST_SUITE_P(cp950, BackslashSecondBytes, testing::Values(traditionalChinese),
                          pageName);
+INSTANTIATE_TEST_SUITE_P(cp932, HandOffSecondBytes, testing::Values(japanese), pageName);
+INSTANTIATE_TEST_SUITE_P(cp936, HandOffSecondBytes, testing::Values(simplifiedChinese), pageName);
+INSTANTIATE_TEST_SUITE_P(cp950, HandOffSecondBytes, testing::Values(traditionalChinese), pageName);
 INSTANTIATE_TEST_SUITE_P(cp932, LetterSecondBytes, testing::Values(japanese), pageName);
 INSTANTIATE_TEST_SUITE_P(cp936, LetterSecondBytes, testing::Values(simplifiedChinese), pageName);
 INSTANTIATE_TEST_SUITE_P(cp950, LetterSecondBytes, testing::Values(traditionalChinese), pageName);
