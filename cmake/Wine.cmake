@@ -54,11 +54,14 @@ set(tavi_prefix_marks)
 # The tests of names in an ANSI code page: a prefix per code page, whose
 # programs run in a locale that gives it (Wine takes the code page from the
 # locale of the process that starts it).
-set(TAVI_CODE_PAGES 1252 1253 1251 932)
+set(TAVI_CODE_PAGES 1252 1253 1251 932 936 949 950)
 set(TAVI_CODE_PAGE_LOCALE_1252 C.UTF-8)
 set(TAVI_CODE_PAGE_LOCALE_1253 el_GR.UTF-8)
 set(TAVI_CODE_PAGE_LOCALE_1251 ru_RU.UTF-8)
 set(TAVI_CODE_PAGE_LOCALE_932 ja_JP.UTF-8)
+set(TAVI_CODE_PAGE_LOCALE_936 zh_CN.UTF-8)
+set(TAVI_CODE_PAGE_LOCALE_949 ko_KR.UTF-8)
+set(TAVI_CODE_PAGE_LOCALE_950 zh_TW.UTF-8)
 foreach(page ${TAVI_CODE_PAGES})
   set(TAVI_CODE_PAGE_WINEPREFIX_${page} ${CMAKE_BINARY_DIR}/wineprefix-cp${page} CACHE PATH
       "Wine prefix of the tests in ANSI code page ${page}")

@@ -1,5 +1,6 @@
 #include "java_home.h"
 
+#include "ansi_text.h"
 #include "directives.h"
 #include "process_end.h"
 #include "text.h"
@@ -15,9 +16,7 @@ bool ideJavaHomeSearched = false;
 char* ideJavaHome = nullptr;
 
 bool endsWithIdeConfigName(const char* path) {
-    size_t length = strlen(path);
-    size_t nameLength = strlen(ideConfigName);
-    return length >= nameLength && equalsIgnoreCase(path + length - nameLength, ideConfigName);
+    return endsWithIgnoreCase(path, ideConfigName);
 }
 
 // The value of a line "SetJavaHome <value>" (keyword in any case), or none.
@@ -100,7 +99,8 @@ void cutJavaExeSuffix(char* entry) {
     size_t length = strlen(entry);
     for (const char* suffix : suffixes) {
         char* found = strstr(entry, suffix);
-        if (found && size_t(found - entry) + strlen(suffix) == length) {
+        if (found && size_t(found - entry) + strlen(suffix) == length &&
+            isCharacterStart(entry, size_t(found - entry))) {
             *found = '\0';
             return;
         }

@@ -72,9 +72,8 @@ void initDialog(HWND dialog) {
 void browse(HWND dialog) {
     readEntry(dialog);
     browsedForJava = true;
-    size_t length = strlen(javaHomeEntry);
-    if (length > 0 && javaHomeEntry[length - 1] == '\\')
-        javaHomeEntry[length - 1] = '\0';
+    if (endsWithChar(javaHomeEntry, '\\'))
+        javaHomeEntry[strlen(javaHomeEntry) - 1] = '\0';
     char fileName[MAX_PATH];
     lstrcpynA(fileName, javaHomeEntry, MAX_PATH);
 

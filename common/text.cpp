@@ -1,6 +1,7 @@
 #include "text.h"
 
 #include "allocation.h"
+#include "ansi_text.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,15 +63,18 @@ char* copyPrefix(const char* t, size_t n) {
     return result;
 }
 
+// The set's bytes are single-byte characters: a second byte is never trimmed.
 char* trimCharacters(const char* t, const char* set) {
     if (!t)
         return nullptr;
-    size_t n = strlen(t);
-    size_t start = strspn(t, set);
-    size_t end = n;
-    while (end > start && strchr(set, t[end - 1]))
-        --end;
-    return copyPrefix(t + start, end - start);
+    const char* start = t;
+    while (*start && characterLength(start) == 1 && strchr(set, *start))
+        ++start;
+    const char* end = start;
+    for (const char* p = start; *p; p = nextCharacter(p))
+        if (characterLength(p) == 2 || !strchr(set, *p))
+            end = nextCharacter(p);
+    return copyPrefix(start, size_t(end - start));
 }
 
 char* assignString(char** slot, char* t) {
@@ -87,23 +91,28 @@ bool isNullOrEmpty(const char* t) {
 bool endsWithChar(const char* t, char c) {
     if (isNullOrEmpty(t))
         return c == '\0';
-    return t[strlen(t) - 1] == c;
+    const char* last = lastCharacter(t);
+    return characterLength(last) == 1 && *last == c;
 }
 
 char* stripTrailingChar(char* t, char c) {
     if (isNullOrEmpty(t))
         return t;
-    size_t n = strlen(t);
-    while (n > 0 && t[n - 1] == c)
-        t[--n] = '\0';
+    char* end = t;
+    for (char* p = t; *p; p += characterLength(p))
+        if (characterLength(p) == 2 || *p != c)
+            end = p + characterLength(p);
+    *end = '\0';
     return t;
 }
 
+// Only whole characters are replaced: a second byte that equals a is part of
+// another character.
 char* replaceCharInPlace(char* t, char a, char b) {
     if (!t)
         return t;
-    for (char* p = t; *p; ++p)
-        if (*p == a)
+    for (char* p = t; *p; p += characterLength(p))
+        if (characterLength(p) == 1 && *p == a)
             *p = b;
     return t;
 }
@@ -123,16 +132,17 @@ const char* intToText(int32_t n) {
 
 char* copyLowerCase(const char* t) {
     char* copy = concatStrings(t);
-    for (char* p = copy; *p; ++p)
-        *p = asciiLower(*p);
+    for (char* p = copy; *p; p += characterLength(p))
+        if (characterLength(p) == 1)
+            *p = asciiLower(*p);
     return copy;
 }
 
 size_t fileNameStart(const char* path) {
     size_t start = 0;
-    for (size_t i = 0; path[i]; ++i)
-        if (path[i] == '\\' || path[i] == '/' || path[i] == ':')
-            start = i + 1;
+    for (const char* p = path; *p; p = nextCharacter(p))
+        if (*p == '\\' || *p == '/' || *p == ':')
+            start = size_t(p - path) + 1;
     return start;
 }
 
@@ -140,24 +150,31 @@ bool startsWith(const char* t, const char* prefix) {
     return t && strncmp(t, prefix, strlen(prefix)) == 0;
 }
 
+// Character by character: a double-byte character matches only itself, so
+// its second byte is never folded as a letter.
 bool startsWithIgnoreCase(const char* t, const char* prefix) {
     if (!t)
         return false;
-    for (; *prefix; ++t, ++prefix)
-        if (*t == '\0' || asciiLower(*t) != asciiLower(*prefix))
+    while (*prefix) {
+        size_t length = characterLength(prefix);
+        if (characterLength(t) != length)
             return false;
+        if (length == 2 ? memcmp(t, prefix, 2) != 0 : asciiLower(*t) != asciiLower(*prefix))
+            return false;
+        t += length;
+        prefix += length;
+    }
     return true;
 }
 
+// The suffix must begin where a character of t begins.
 bool endsWithIgnoreCase(const char* t, const char* suffix) {
     size_t length = strlen(t);
     size_t suffixLength = strlen(suffix);
-    return length >= suffixLength && equalsIgnoreCase(t + length - suffixLength, suffix);
+    return length >= suffixLength && isCharacterStart(t, length - suffixLength) &&
+           equalsIgnoreCase(t + length - suffixLength, suffix);
 }
 
 bool equalsIgnoreCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (asciiLower(*a) != asciiLower(*b))
-            return false;
-    return *a == *b;
+    return strlen(a) == strlen(b) && startsWithIgnoreCase(a, b);
 }

@@ -1,5 +1,8 @@
 // Texts: NUL-terminated byte strings from malloc. Every function returning
-// "char*" hands a new text to the caller, except where noted.
+// "char*" hands a new text to the caller, except where noted. The functions
+// that look for a character or fold case walk the text by character
+// (ansi_text.h): the second byte of a double-byte character is never taken
+// for a '\', a letter or any other ASCII character.
 #pragma once
 
 #include <cstddef>
@@ -44,7 +47,7 @@ char* copyReplacingChar(const char* t, char a, char b);
 // next call. Owned here; do not free.
 const char* intToText(int32_t n);
 
-// A copy with the ASCII letters in lower case; other bytes unchanged.
+// A copy with the ASCII letters in lower case; other characters unchanged.
 char* copyLowerCase(const char* t);
 
 // Where the file name of a path starts: after its last '\', '/' or ':'.

@@ -1,6 +1,8 @@
 #include "compiler.h"
 
 #include "allocation.h"
+#include "ansi_text.h"
+#include "text.h"
 
 #include <cstring>
 
@@ -22,10 +24,10 @@ size_t rootLength(const char* exeDir) {
     if (!isUncRoot(exeDir))
         return strnlen(exeDir, 2);
     const char* server = exeDir + 2;
-    const char* share = strchr(server, '\\');
+    const char* share = findCharacter(server, '\\');
     if (!share)
         return strlen(exeDir);
-    const char* shareEnd = strchr(share + 1, '\\');
+    const char* shareEnd = findCharacter(share + 1, '\\');
     return shareEnd ? size_t(shareEnd - exeDir) : strlen(exeDir);
 }
 
@@ -45,7 +47,7 @@ Prefix prefixFor(const char* exeDir, const Entry& entry) {
         return Prefix{rootLength(exeDir), false};
     size_t length = strlen(exeDir);
     // A drive root ("C:\") already ends in the separator.
-    return Prefix{length, !(length > 0 && exeDir[length - 1] == '\\')};
+    return Prefix{length, !(length > 0 && endsWithChar(exeDir, '\\'))};
 }
 
 template <typename Visit> void forEachEntry(const char* list, Visit visit) {

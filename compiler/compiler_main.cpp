@@ -1,5 +1,6 @@
 #include "compiler.h"
 
+#include "ansi_text.h"
 #include "dll_search.h"
 #include "environment.h"
 #include "exact_arguments.h"
@@ -67,6 +68,7 @@ void writeArgumentLog(FILE* log, int argc, char** argv) {
 
 int compilerMain(int argc, char** argv) {
     excludeCurrentDirectoryFromDllSearch();
+    loadAnsiLeadBytes();
     requireExactArguments();
 
     LauncherState state;
@@ -85,9 +87,7 @@ const char* compilerConfigPath(LauncherState& state) {
     if (state.configPath)
         return state.configPath;
     size_t length = strlen(state.exePath);
-    char* lower = copyLowerCase(state.exePath);
-    bool windowedName = length > 5 && strcmp(lower + length - 5, "w.exe") == 0;
-    free(lower);
+    bool windowedName = length > 5 && endsWithIgnoreCase(state.exePath, "w.exe");
     // The last characters go whatever they are; the extension is not looked at.
     size_t replaced = windowedName ? 5 : 4;
     char* stem = copyPrefix(state.exePath, length >= replaced ? length - replaced : length);

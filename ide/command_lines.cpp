@@ -1,6 +1,7 @@
 #include "command_lines.h"
 
 #include "allocation.h"
+#include "ansi_text.h"
 #include "text.h"
 #include "text_buffer.h"
 
@@ -12,22 +13,24 @@
 // them and a quote give n and open or close a quoted part, 2n+1 and a quote
 // give n and a literal quote. So an argument that is empty or holds a blank,
 // a tab or a quote goes in quotes, with the backslashes before each quote
-// and before the closing quote doubled.
+// and before the closing quote doubled. The run time splits by character: the
+// '\' that ends a double-byte character is no backslash.
 char* quoteArgument(const char* argument) {
     if (*argument && !strpbrk(argument, " \t\n\v\""))
         return concatStrings(argument);
     TextBuffer quoted;
     appendText(quoted, "\"");
     size_t backslashes = 0;
-    for (const char* p = argument; *p; ++p) {
-        if (*p == '\\') {
+    for (const char* p = argument; *p; p = nextCharacter(p)) {
+        size_t length = characterLength(p);
+        if (length == 1 && *p == '\\') {
             ++backslashes;
             continue;
         }
         size_t escapes = *p == '"' ? backslashes * 2 + 1 : backslashes;
         for (size_t i = 0; i < escapes; ++i)
             appendText(quoted, "\\");
-        appendByte(quoted, *p);
+        appendBytes(quoted, p, length);
         backslashes = 0;
     }
     for (size_t i = 0; i < backslashes * 2; ++i)

@@ -1,5 +1,6 @@
 #include "launcher.h"
 
+#include "ansi_text.h"
 #include "dll_search.h"
 #include "event.h"
 #include "exact_arguments.h"
@@ -13,6 +14,7 @@
 
 int launcherMain(int argc, char** argv) {
     excludeCurrentDirectoryFromDllSearch();
+    loadAnsiLeadBytes();
     requireExactArguments();
 
     LauncherState state;

@@ -1,6 +1,7 @@
 #include "launcher.h"
 
 #include "allocation.h"
+#include "ansi_text.h"
 #include "messages.h"
 #include "process_flags.h"
 #include "text.h"
@@ -124,15 +125,13 @@ void resolveConfigPath(LauncherState& state, const char* operand) {
 // name without one gets ".conf" appended.
 char* configPathForExecutable(const char* exePath) {
     size_t length = strlen(exePath);
-    char* lower = copyLowerCase(exePath);
-    bool windowedName = length >= 6 && strcmp(lower + length - 5, "w.exe") == 0;
-    free(lower);
+    bool windowedName = length >= 6 && endsWithIgnoreCase(exePath, "w.exe");
     size_t stemLength = length;
     if (windowedName) {
         stemLength = length - 5;
     } else {
-        const char* name = strrchr(exePath, '\\');
-        const char* dot = strrchr(name ? name : exePath, '.');
+        const char* name = findLastCharacter(exePath, '\\');
+        const char* dot = findLastCharacter(name ? name : exePath, '.');
         if (dot)
             stemLength = size_t(dot - exePath);
     }

@@ -11,8 +11,8 @@ packages="g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i
   wine wine32:i386 wine64 cmake make googletest g++ util-linux openjdk-17-jdk-headless \
   locales xvfb python3"
 # Wine takes a program's ANSI code page from the Unix locale it starts in:
-# 1253, 1251 and 932 for these.
-locales="el_GR.UTF-8 ru_RU.UTF-8 ja_JP.UTF-8"
+# 1253, 1251, 932, 936, 949 and 950 for these.
+locales="el_GR.UTF-8 ru_RU.UTF-8 ja_JP.UTF-8 zh_CN.UTF-8 ko_KR.UTF-8 zh_TW.UTF-8"
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then

@@ -17,13 +17,21 @@ struct CodePage {
 };
 
 // An ASCII name arrives as it always did; the others use the characters that
-// only their code page holds, C1 bytes (the euro sign in 1252) and, in 932,
-// double-byte characters whose second byte is a backslash.
+// only their code page holds, C1 bytes (the euro sign in 1252) and, in the
+// double-byte code pages, characters whose second byte is ASCII.
 const CodePage western{1252, {L"plain.java", L"Caf\u00e9 \u20ac \u0152uvre \u00fe.java"}};
 const CodePage greek{1253, {L"plain.java", L"\u0391\u03c1\u03c7\u03b5\u03af\u03bf \u03bb.java"}};
 const CodePage cyrillic{1251, {L"plain.java", L"\u0424\u0430\u0439\u043b \u0436\u0401.java"}};
-const CodePage japanese{
-    932, {L"plain.java", L"\u65e5\u672c\u8a9e\u30bd\u30fc\u30b9 \u8868 \uff76\uff85.java"}};
+const CodePage japanese{932,
+                        {L"plain.java", L"\u30bd", L"x \u8868", L"\u4e88\u5b9a \u8868",
+                         L"\u65e5\u672c\u8a9e\u30bd\u30fc\u30b9 \u8868 \uff76\uff85.java"}};
+// Names ending in, and holding, characters whose second byte is '' (936,
+// 950) or a letter (949).
+const CodePage simplifiedChinese{
+    936, {L"plain.java", L"\u4e57", L"\u5630 \u573d.java", L"\u4e2d\u6587 \u4e57"}};
+const CodePage traditionalChinese{
+    950, {L"plain.java", L"\u529f", L"\u8a31 \u5412.java", L"\u7e41\u9ad4 \u529f"}};
+const CodePage korean{949, {L"plain.java", L"\uac2e", L"\ud55c\uad6d\uc5b4 \uac2e.java"}};
 
 // The names are this code page's: each converts into it and back exactly.
 void expectTheCodePage(const CodePage& page) {
@@ -143,5 +151,8 @@ TAVI_CODE_PAGE_TESTS(cp1252, western);
 TAVI_CODE_PAGE_TESTS(cp1253, greek);
 TAVI_CODE_PAGE_TESTS(cp1251, cyrillic);
 TAVI_CODE_PAGE_TESTS(cp932, japanese);
+TAVI_CODE_PAGE_TESTS(cp936, simplifiedChinese);
+TAVI_CODE_PAGE_TESTS(cp950, traditionalChinese);
+TAVI_CODE_PAGE_TESTS(cp949, korean);
 
 } // namespace

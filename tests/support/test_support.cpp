@@ -109,8 +109,25 @@ bool isWindowedProgram(const std::string& program) {
 
 } // namespace
 
+namespace {
+
+// The second byte of a double-byte character in the ANSI code page can be a
+// '\\': look at whole characters only.
+size_t lastCharacterOf(const std::string& text, const char* set) {
+    size_t found = std::string::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (IsDBCSLeadByte(BYTE(text[i])) && i + 1 < text.size())
+            ++i;
+        else if (strchr(set, text[i]))
+            found = i;
+    }
+    return found;
+}
+
+} // namespace
+
 std::string parentOf(const std::string& path) {
-    size_t slash = path.find_last_of('\\');
+    size_t slash = lastCharacterOf(path, "\\");
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
@@ -217,7 +234,14 @@ std::string quoteArgument(const std::string& argument) {
         return argument;
     std::string quoted = "\"";
     size_t backslashes = 0;
-    for (char c : argument) {
+    for (size_t i = 0; i < argument.size(); ++i) {
+        char c = argument[i];
+        if (IsDBCSLeadByte(BYTE(c)) && i + 1 < argument.size()) {
+            quoted.append(backslashes, '\\');
+            quoted.append(argument, i++, 2);
+            backslashes = 0;
+            continue;
+        }
         if (c == '\\') {
             ++backslashes;
             continue;

@@ -18,7 +18,8 @@ std::string binDirectory();
 // A fresh directory for one test, below the build tree's test-work folder.
 std::string freshTestDirectory();
 
-// The path up to its last backslash; "" without one.
+// The path up to its last backslash (not a double-byte character's second
+// byte); "" without one.
 std::string parentOf(const std::string& path);
 
 // Directories and files; paths of any length (long ones through "\\?\").
@@ -29,7 +30,8 @@ bool fileExists(const std::string& path);
 bool copyFile(const std::string& from, const std::string& to);
 void removeTree(const std::string& path);
 
-// The Microsoft C run time's rule for one argument on a command line.
+// The Microsoft C run time's rule for one argument on a command line, by
+// character of the ANSI code page.
 std::string quoteArgument(const std::string& argument);
 
 struct ProgramRun {

@@ -1,11 +1,13 @@
 // The text helpers, TextBuffer and StringArray against std::string and
 // std::vector models. The input is a program: each step picks an operation
-// and its operands. Sizes and indexes stay small and non-negative: a negative
-// one stops the launcher with an assertion by design.
+// and its operands; one kind of step runs the helpers on well-formed text in
+// 932, against a model that splits it into characters. Sizes and indexes stay small and
+// non-negative: a negative one stops the launcher with an assertion by design.
 #include "config_model.h"
 #include "harness.h"
 
 #include "allocation.h"
+#include "ansi_text.h"
 #include "messages.h"
 #include "string_array.h"
 #include "text.h"
@@ -19,6 +21,51 @@
 namespace {
 
 const int32_t maxIndex = 300;
+
+// 932, written here apart from the launchers' table: lead bytes 81-9F and
+// E0-FC, second bytes 40-7E and 80-FC.
+const unsigned char leadBytes932[leadByteRangeBytes] = {0x81, 0x9f, 0xe0, 0xfc};
+
+bool isLead932(char c) {
+    unsigned char b = static_cast<unsigned char>(c);
+    return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
+}
+
+bool isSecond932(char c) {
+    unsigned char b = static_cast<unsigned char>(c);
+    return b >= 0x40 && b <= 0xfc && b != 0x7f;
+}
+
+// The characters of a well-formed 932 text; none for another text.
+std::optional<std::vector<std::string>> characters932(const std::string& t) {
+    std::vector<std::string> characters;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (!isLead932(t[i])) {
+            characters.push_back(t.substr(i, 1));
+            continue;
+        }
+        if (i + 1 >= t.size() || !isSecond932(t[i + 1]))
+            return std::nullopt;
+        characters.push_back(t.substr(i++, 2));
+    }
+    return characters;
+}
+
+std::string joined(const std::vector<std::string>& characters) {
+    std::string t;
+    for (const std::string& c : characters)
+        t += c;
+    return t;
+}
+
+// ASCII case folded in single-byte characters only.
+std::string folded(const std::vector<std::string>& characters) {
+    std::vector<std::string> copy = characters;
+    for (std::string& c : copy)
+        if (c.size() == 1)
+            c = lowerCase(c);
+    return joined(copy);
+}
 const int32_t maxEntries = 2000;
 
 // Counts down the allocations that still succeed; -1 lets all of them.
@@ -50,6 +97,75 @@ struct Programme {
         return text();
     }
     char character() { return in.ConsumeIntegral<char>(); }
+
+    // Texts of ASCII and double-byte characters whose second byte is often
+    // '\\' or a letter.
+    std::string doubleByteText() {
+        static const char* const pieces[] = {"\x95\\", "\x83\\", "\x83\x41", "\x83\x61",
+                                             "\x83w",  "\\",     "/",        ":",
+                                             "a",      "A",      "w.exe",    " "};
+        std::string t;
+        for (int n = in.ConsumeIntegralInRange<int>(0, 12); n > 0; --n)
+            t += in.ConsumeBool() ? std::string(pieces[in.ConsumeIntegralInRange<size_t>(0, 11)])
+                                  : std::string(1, character());
+        return asText(t);
+    }
+
+    // The helpers that look for a character or fold case, in 932: the
+    // second byte of a character is never one of their ASCII characters.
+    void doubleByteStep() {
+        std::string t = doubleByteText();
+        std::string u = in.ConsumeBool() ? doubleByteText() : lowerCase(t);
+        char c = in.ConsumeBool() ? '\\' : character();
+        std::optional<std::vector<std::string>> chars = characters932(t);
+        std::optional<std::vector<std::string>> uChars = characters932(u);
+        if (!chars || !uChars)
+            return;
+        setLeadByteRanges(leadBytes932);
+        size_t nameStart = 0, offset = 0;
+        for (const std::string& ch : *chars) {
+            offset += ch.size();
+            if (ch == "\\" || ch == "/" || ch == ":")
+                nameStart = offset;
+        }
+        CHECK(fileNameStart(t.c_str()) == nameStart, "932 fileNameStart of [" + t + "]");
+        bool ends = chars->empty() ? c == '\0' : chars->back() == std::string(1, c);
+        CHECK(endsWithChar(t.c_str(), c) == ends, "932 endsWithChar of [" + t + "]");
+        std::vector<std::string> stripped = *chars;
+        while (!stripped.empty() && stripped.back() == std::string(1, c))
+            stripped.pop_back();
+        std::vector<char> copy(t.begin(), t.end());
+        copy.push_back('\0');
+        CHECK(joined(stripped) == stripTrailingChar(copy.data(), c),
+              "932 stripTrailingChar of [" + t + "]");
+        std::vector<std::string> replaced = *chars;
+        for (std::string& ch : replaced)
+            if (ch == std::string(1, c))
+                ch = "/";
+        if (c != '\0') {
+            char* got = copyReplacingChar(t.c_str(), c, '/');
+            CHECK(joined(replaced) == got, "932 copyReplacingChar of [" + t + "]");
+            free(got);
+        }
+        char* lower = copyLowerCase(t.c_str());
+        CHECK(folded(*chars) == lower, "932 copyLowerCase of [" + t + "]");
+        free(lower);
+        bool same = folded(*chars) == folded(*uChars);
+        CHECK(equalsIgnoreCase(t.c_str(), u.c_str()) == same,
+              "932 equalsIgnoreCase [" + t + "] [" + u + "]");
+        bool prefix =
+            uChars->size() <= chars->size() &&
+            folded(std::vector<std::string>(chars->begin(), chars->begin() + uChars->size())) ==
+                folded(*uChars);
+        CHECK(startsWithIgnoreCase(t.c_str(), u.c_str()) == prefix,
+              "932 startsWithIgnoreCase [" + t + "] [" + u + "]");
+        bool suffix = uChars->size() <= chars->size() &&
+                      folded(std::vector<std::string>(chars->end() - uChars->size(),
+                                                      chars->end())) == folded(*uChars);
+        CHECK(endsWithIgnoreCase(t.c_str(), u.c_str()) == suffix,
+              "932 endsWithIgnoreCase [" + t + "] [" + u + "]");
+        setLeadByteRanges(nullptr);
+    }
 
     void checkArray(const char* step) {
         CHECK(array.count == int32_t(arrayModel.size()),
@@ -149,7 +265,7 @@ struct Programme {
     }
 
     void textStep() {
-        switch (in.ConsumeIntegralInRange<int>(0, 13)) {
+        switch (in.ConsumeIntegralInRange<int>(0, 14)) {
         case 0: {
             std::optional<std::string> pieces[5];
             std::string want;
@@ -267,6 +383,9 @@ struct Programme {
         }
         case 13:
             failedAllocationStep();
+            break;
+        case 14:
+            doubleByteStep();
             break;
         }
     }
