@@ -372,4 +372,71 @@ INSTANTIATE_TEST_SUITE_P(Programs, OwnFolder, testing::Values("tavi.exe", "taviw
                              return program.substr(0, program.size() - 4);
                          });
 
+// ---------------------------------------------------------------------------
+// Both streams in one file, as after "> start.log 2>&1": the message comes
+// after the lines on standard error that led to it.
+
+struct OrderCase {
+    const char* name;
+    Trouble trouble;
+    std::string settings;
+    std::string errLines; // before the message
+    std::string message;  // its first line
+};
+
+struct OrderRun {
+    OrderCase c;
+    const char* program;
+};
+
+void PrintTo(const OrderRun& run, std::ostream* os) {
+    *os << run.c.name << " " << run.program;
+}
+
+class OneFile : public testing::TestWithParam<OrderRun> {};
+
+TEST_P(OneFile, HoldsTheMessageAfterItsReasons) {
+    const OrderCase& c = GetParam().c;
+    std::string program = GetParam().program;
+    FixtureSdk sdk;
+    sdk.settings = c.settings;
+    Unattended setup = makeUnattended(program, sdk);
+    arrange(setup, c.trouble);
+    ProgramRun run = unattendedRun(setup, program, {"-nomsgbox"});
+    run.outputFile = setup.installation.root + "\\start.log";
+    RunResult result = runProgram(run, consoleLimitMs, "its end, with no box to wait on");
+    ASSERT_FALSE(result.timedOut) << "the launcher waited, on a message box perhaps";
+    std::string text;
+    for (char ch : readFile(run.outputFile))
+        if (ch != '\r')
+            text += ch;
+    std::string expected = expand(c.errLines + "Error: " + c.message + "\n", setup.places());
+    EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
+}
+
+std::vector<OrderRun> orderRuns() {
+    const std::vector<OrderCase> cases = {
+        {"vm_does_not_load", Trouble::garbageVm, "", "Error: Error loading: {vm}\n",
+         "Unable to launch the Java Virtual Machine"},
+        {"no_vm", Trouble::noVm, "",
+         "WARNING: Cannot find default VM \"client\" at {jdk}\nERROR: Cannot find VM at: "
+         "{jdk}\nAborting!\n",
+         "Unable to find a Java Virtual Machine."},
+        {"main_class_missing", Trouble::none, "missing-class=my/App\n",
+         "ERROR: Can't find my/App\n", "Unable to find main class."},
+    };
+    std::vector<OrderRun> runs;
+    for (const OrderCase& c : cases)
+        for (const char* program : {"tavi.exe", "kaln.exe"})
+            runs.push_back({c, program});
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OneFile, testing::ValuesIn(orderRuns()),
+                         [](const testing::TestParamInfo<OrderRun>& info) {
+                             std::string program = info.param.program;
+                             return std::string(info.param.c.name) + "_" +
+                                    program.substr(0, program.size() - 4);
+                         });
+
 } // namespace
