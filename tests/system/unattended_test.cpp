@@ -271,6 +271,7 @@ struct InexactCase {
     std::wstring args; // after the program
     std::string shown; // the argument the message names
     bool console;      // the message on the console, else in a box
+    bool unattended;   // TAVI_NOMSGBOX=1
 };
 
 struct InexactRun {
@@ -290,6 +291,8 @@ TEST_P(InexactArgument, HonoursOnlyAnExactNoMessageBox) {
     Unattended setup = makeUnattended(program);
     ProgramRun run = unattendedRun(setup, program, {});
     run.wideCommandLine = L"\"" + widened(setup.program) + L"\" " + c.args;
+    if (c.unattended)
+        run.setEnv.push_back({"TAVI_NOMSGBOX", "1"});
     std::string message = refusalText + c.shown;
     if (c.console) {
         RunResult result = runProgram(run, consoleLimitMs, "its end, with no box to wait on");
@@ -309,17 +312,20 @@ TEST_P(InexactArgument, HonoursOnlyAnExactNoMessageBox) {
 std::vector<InexactRun> inexactRuns() {
     const std::vector<InexactCase> cases = {
         // U+FF02 FULLWIDTH QUOTATION MARK: no exact form in 1252.
-        {"nomsgbox_before", L"-nomsgbox a\xFF02.java", "a?.java", true},
-        {"nomsgbox_after", L"a\xFF02.java -nomsgbox", "a?.java", true},
+        {"nomsgbox_before", L"-nomsgbox a\xFF02.java", "a?.java", true, false},
+        {"nomsgbox_after", L"a\xFF02.java -nomsgbox", "a?.java", true, false},
+        // Unattended, the message is on the console whatever the arguments.
+        {"unattended", L"a\xFF02.java", "a?.java", true, true},
+        {"unattended_with_a_look_alike", L"\xFF0Dnomsgbox", "?nomsgbox", true, true},
         // U+FF0D FULLWIDTH HYPHEN-MINUS best-fits to '-': the look-alike is
         // itself the argument refused, and asks for nothing.
-        {"look_alike_of_nomsgbox", L"\xFF0Dnomsgbox", "?nomsgbox", false},
-        {"look_alike_and_a_lossy_name", L"\xFF0Dnomsgbox a\xFF02.java", "?nomsgbox", false},
+        {"look_alike_of_nomsgbox", L"\xFF0Dnomsgbox", "?nomsgbox", false, false},
+        {"look_alike_and_a_lossy_name", L"\xFF0Dnomsgbox a\xFF02.java", "?nomsgbox", false, false},
         // A -nomsgbox in quotes is the same argument; one in other case is not.
-        {"quoted_nomsgbox", L"\"-nomsgbox\" a\xFF02.java", "a?.java", true},
-        {"upper_case_nomsgbox", L"-NOMSGBOX a\xFF02.java", "a?.java", false},
+        {"quoted_nomsgbox", L"\"-nomsgbox\" a\xFF02.java", "a?.java", true, false},
+        {"upper_case_nomsgbox", L"-NOMSGBOX a\xFF02.java", "a?.java", false, false},
         // The operand of -conf is a file's name.
-        {"nomsgbox_as_conf_operand", L"-conf -nomsgbox a\xFF02.java", "a?.java", false},
+        {"nomsgbox_as_conf_operand", L"-conf -nomsgbox a\xFF02.java", "a?.java", false, false},
     };
     std::vector<InexactRun> runs;
     for (const InexactCase& c : cases)
