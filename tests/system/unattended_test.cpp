@@ -433,7 +433,7 @@ std::vector<OrderRun> orderRuns() {
     };
     std::vector<OrderRun> runs;
     for (const OrderCase& c : cases)
-        for (const char* program : {"tavi.exe", "kaln.exe"})
+        for (const char* program : {"tavi.exe", "taviw.exe", "kaln.exe"})
             runs.push_back({c, program});
     return runs;
 }
