@@ -71,6 +71,7 @@ struct MessageCase {
     std::string message; // the console text after "Error: ", {jdk} and the like filled in
     bool whole;          // the message is the whole output, else its beginning
     DWORD exitCode;
+    bool windowedOnly = false; // the message of an option only taviw has
 };
 
 void arrange(const Unattended& setup, Trouble trouble) {
@@ -145,6 +146,36 @@ std::vector<MessageCase> messageCases() {
          "-conf or -configure operand missing, configuration file name expected\n",
          true,
          11},
+        {"out_of_memory",
+         Trouble::none,
+         "array-fails=1\n",
+         {},
+         "Out of memory, unable to invoke application.\n",
+         true,
+         6},
+        {"mainclass_operand_missing",
+         Trouble::none,
+         "",
+         {"-mainclass"},
+         "-mainclass operand missing, no class specified\n",
+         true,
+         12},
+        {"redirect_operand_missing",
+         Trouble::none,
+         "",
+         {"-redirect"},
+         "-redirect operand missing, file name expected\n",
+         true,
+         15,
+         true},
+        {"redirect_fails",
+         Trouble::none,
+         "",
+         {"-redirect", "{jdk}\\missing\\out.txt"},
+         "Unable to redirect console output\n",
+         true,
+         16,
+         true},
     };
 }
 
@@ -188,6 +219,10 @@ TEST_P(UnattendedMessage, IsWrittenToTheConsole) {
 std::vector<UnattendedCase> unattendedCases() {
     std::vector<UnattendedCase> cases;
     for (const MessageCase& c : messageCases()) {
+        if (c.windowedOnly) {
+            cases.push_back({c, "taviw.exe", Form::environment});
+            continue;
+        }
         for (const char* program : {"tavi.exe", "taviw.exe", "kaln.exe"})
             cases.push_back({c, program, Form::environment});
         // The IDE launchers' -nomsgbox has tests of its own.
