@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     if (library.createJavaVm(&vm, reinterpret_cast<void**>(&env), &args) < 0)
         return 7;
     endPhase(phases, "create");
-    callMainMethod(env, mainClassOrDefault(config), config.appArgs);
+    callMainMethod(env, mainClassOrDefault(config), config.appArgs, config.vmOptions);
     endPhase(phases, "main");
     vm->DestroyJavaVM();
     endPhase(phases, "destroy");

@@ -121,7 +121,9 @@ bool forEachLine(const char* path,
 
 // Grammar of a line, after trimming blanks, tabs, CR and LF:
 //   empty | '#' anything | keyword (blank|tab)+ value
-// A keyword alone is invalid; the value runs to the end of the line.
+// A keyword alone is invalid; the value runs to the end of the line, a '#'
+// in it included: there are no comments at the end of a line. Warnings name
+// the configuration file when it is known.
 void parseConfigLine(LaunchConfig& config, const char* line, LineNumber lineNumber) {
     char* copy = trimCharacters(line, lineBlanks);
     if (copy[0] == '\0' || copy[0] == '#') {
@@ -130,14 +132,18 @@ void parseConfigLine(LaunchConfig& config, const char* line, LineNumber lineNumb
     }
     size_t keywordLength = strcspn(copy, " \t");
     if (copy[keywordLength] == '\0') {
-        fprintf(stderr, "[line #%" PRIu64 "][%s] is invalid!\n", lineNumber, line);
+        if (config.configPath)
+            fprintf(stderr, "[line #%" PRIu64 "][%s] is invalid! (in %s, line %" PRIu64 ")\n",
+                    lineNumber, line, config.configPath, lineNumber);
+        else
+            fprintf(stderr, "[line #%" PRIu64 "][%s] is invalid!\n", lineNumber, line);
         free(copy);
         return;
     }
     char* value = copy + keywordLength;
     while (*value == ' ' || *value == '\t')
         *value++ = '\0';
-    applyNamedDirective(config, copy, value);
+    applyNamedDirective(config, copy, value, config.configPath, lineNumber);
     free(copy);
 }
 

@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "text.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -213,14 +214,19 @@ void applyDirective(LaunchConfig& config, int kind, const char* value) {
     }
 }
 
-void applyNamedDirective(LaunchConfig& config, const char* keyword, const char* value) {
+void applyNamedDirective(LaunchConfig& config, const char* keyword, const char* value,
+                         const char* path, LineNumber lineNumber) {
     for (const DirectiveName& directive : directiveTable) {
         if (equalsIgnoreCase(keyword, directive.keyword)) {
             applyDirective(config, directive.kind, value);
             return;
         }
     }
-    fprintf(stderr, "WARNING: Unknown directive: %s\n", keyword);
+    if (path)
+        fprintf(stderr, "WARNING: Unknown directive: %s (in %s, line %" PRIu64 ")\n", keyword, path,
+                lineNumber);
+    else
+        fprintf(stderr, "WARNING: Unknown directive: %s\n", keyword);
 }
 
 const char* mainClassOrDefault(LaunchConfig& config) {

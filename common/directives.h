@@ -28,8 +28,10 @@ extern const DirectiveName directiveTable[12];
 // value is only read; the directive stores copies.
 void applyDirective(LaunchConfig& config, int kind, const char* value);
 
-// Looks keyword up without regard to ASCII case; warns when nothing matches.
-void applyNamedDirective(LaunchConfig& config, const char* keyword, const char* value);
+// Looks keyword up without regard to ASCII case; warns when nothing matches,
+// naming the file and the line number when they are given.
+void applyNamedDirective(LaunchConfig& config, const char* keyword, const char* value,
+                         const char* path = nullptr, LineNumber lineNumber = 0);
 
 const char* mainClassOrDefault(LaunchConfig& config);
 

@@ -2,10 +2,12 @@
 
 #include "allocation.h"
 #include "messages.h"
+#include "process_flags.h"
 #include "system_library.h"
 #include "win.h"
 
 #include <cstdlib>
+#include <cwchar>
 
 namespace {
 
@@ -43,6 +45,22 @@ char* strictAnsiText(const wchar_t* text) {
 
 using SplitCommandLine = wchar_t**(WINAPI*)(const wchar_t* commandLine, int* count);
 
+// Whether argument i is an operand of the option before it, as "-conf
+// -nomsgbox" names a file.
+bool isOperand(wchar_t** args, int i) {
+    const wchar_t* before = args[i - 1];
+    return wcscmp(before, L"-conf") == 0 || wcscmp(before, L"-configure") == 0 ||
+           (windowedLauncher && wcscmp(before, L"-redirect") == 0);
+}
+
+// "-nomsgbox" counts only as exactly these ASCII characters in the Unicode
+// line: a look-alike that best-fits to it is one of the arguments refused.
+void takeNoMessageBox(wchar_t** args, int count) {
+    for (int i = 1; i < count; ++i)
+        if (wcscmp(args[i], L"-nomsgbox") == 0 && !isOperand(args, i))
+            noMessageBox = true;
+}
+
 // Names the first argument that does not convert. shell32, which splits the
 // line, costs every launch some 40 ms under Wine: it is loaded on this path
 // only. Without it the whole line is named.
@@ -53,11 +71,20 @@ using SplitCommandLine = wchar_t**(WINAPI*)(const wchar_t* commandLine, int* cou
     int count = 0;
     wchar_t** args = split ? split(commandLine, &count) : nullptr;
     const wchar_t* named = commandLine;
+    int namedIndex = -1;
     for (int i = 0; args && i < count; ++i)
         if (!convertsExactly(args[i])) {
             named = args[i];
+            namedIndex = i;
             break;
         }
+    if (args)
+        takeNoMessageBox(args, count);
+    // The program's own path: every launch from this folder ends here.
+    if (namedIndex == 0)
+        fatalError(msgInexactArgument, strictAnsiText(named),
+                   {MessageDetail{detailOwnFolder, nullptr, nullptr},
+                    MessageDetail{detailOwnFolderRemedy, nullptr, nullptr}});
     fatalError(msgInexactArgument, strictAnsiText(named));
 }
 

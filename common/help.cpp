@@ -37,7 +37,7 @@ void writeHelp() {
 void showHelp() {
     if (!windowedLauncher)
         writeHelp();
-    else if (!noMessageBox)
+    else if (!noMessageBoxes())
         showMessageBox(helpText, programTitle(), BoxIcon::information);
     else if (consoleAllocated)
         writeHelp();

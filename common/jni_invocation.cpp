@@ -5,11 +5,13 @@
 #include "event.h"
 #include "java_string.h"
 #include "messages.h"
+#include "process_paths.h"
 #include "text.h"
 #include "vm_catalogue.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -41,12 +43,58 @@ const char* mainClassName(LaunchConfig& config, bool updateMode) {
     return config.updateMainClass;
 }
 
+// The value of the last option that begins with name (the one the VM
+// keeps), or "" without one. Borrowed from options.
+const char* lastOptionValue(const StringArray& options, const char* name) {
+    const char* value = "";
+    for (int32_t i = 0; i < options.count; ++i)
+        if (startsWith(options.data[i], name))
+            value = options.data[i] + strlen(name);
+    return value;
+}
+
+[[noreturn]] void refuseMainClass(const char* className, const StringArray& vmOptions) {
+    char* dotted = copyReplacingChar(className, '/', '.');
+    const char* ideClassPath = lastOptionValue(vmOptions, "-Dtavi.class.path=");
+    MessageDetail details[] = {
+        {detailMainClass, dotted, nullptr},
+        {detailClassPath, lastOptionValue(vmOptions, "-Djava.class.path="), nullptr},
+        {detailIdeClassPath, ideClassPath, nullptr},
+    };
+    reportMessage(msgMainClassNotFound, className, true, details, *ideClassPath ? 3 : 2);
+    abort(); // not reached: reportMessage has ended the process
+}
+
 [[noreturn]] void outOfMemory() {
     fprintf(stderr, "ERROR: Out of memory\n");
     fatalError(msgOutOfMemory, "");
 }
 
 } // namespace
+
+// A relative Java home is named as the full path it was read at.
+void refuseNoVm(const LaunchConfig& config) {
+    char* tried = fullPathName(config.javaHome);
+    fatalError(msgNoJavaVm, "",
+               {MessageDetail{detailJavaHomeTried, tried ? tried : config.javaHome, nullptr}});
+}
+
+// Error 126 is the one a user can act on: the library is there (it was
+// looked for), so a library it needs is missing from where it is looked for.
+void refuseVmLibrary(const char* path, const VmLibrary& library) {
+    const unsigned long moduleNotFound = 126;
+    if (library.loadError != moduleNotFound)
+        fatalError(msgVmLaunch, path);
+    char* full = fullPathName(path);
+    char* folder = full ? removeFileSpec(full) : nullptr;
+    fatalError(msgVmLaunch, path,
+               {MessageDetail{detailLibraryMissing, nullptr, nullptr},
+                MessageDetail{detailLibraryFolder, folder ? folder : path, nullptr}});
+}
+
+void refuseVmCreation(const char* path) {
+    fatalError(msgVmCreate, path, {MessageDetail{detailVerboseOptions, nullptr, nullptr}});
+}
 
 JavaVMOption* buildVmOptions(const StringArray& options, bool verbose) {
     size_t count = options.count > 0 ? size_t(options.count) : 0;
@@ -69,16 +117,17 @@ JavaVMInitArgs vmInitArgs(JavaVMOption* options, int32_t count) {
     return args;
 }
 
-int callMainMethod(JNIEnv* env, const char* className, StringArray& appArgs) {
+int callMainMethod(JNIEnv* env, const char* className, StringArray& appArgs,
+                   const StringArray& vmOptions) {
     jclass mainClass = env->FindClass(className);
     if (!mainClass) {
         fprintf(stderr, "ERROR: Can't find %s\n", className);
-        fatalError(msgMainClassNotFound, className);
+        refuseMainClass(className, vmOptions);
     }
     jmethodID main = env->GetStaticMethodID(mainClass, "main", mainMethodSignature);
     if (!main) {
         fprintf(stderr, "ERROR: Can't find Prog.main\n");
-        fatalError(msgMainClassNotFound, className);
+        refuseMainClass(className, vmOptions);
     }
     // After a failed call an exception is pending, and the next one may not
     // be made.
@@ -115,16 +164,17 @@ int invokeMainClass(LauncherState& state, LaunchConfig& config, bool updateMode)
         fatalError(msgNoSdk, config.javaHome);
     char* libraryPath = chooseVmLibrary(config);
     if (!libraryPath)
-        fatalError(msgNoJavaVm, "");
+        refuseNoVm(config);
     writeJavaLayoutLine(config);
     VmLibrary library;
     if (!loadVmLibrary(libraryPath, config.verbose, library))
-        fatalError(msgVmLaunch, libraryPath);
+        refuseVmLibrary(libraryPath, library);
 
     JNIEnv* env = nullptr;
     if (library.createJavaVm(&state.javaVm, reinterpret_cast<void**>(&env), &args) < 0)
-        fatalError(msgVmCreate, libraryPath);
-    int exitCode = callMainMethod(env, mainClassName(config, updateMode), config.appArgs);
+        refuseVmCreation(libraryPath);
+    int exitCode =
+        callMainMethod(env, mainClassName(config, updateMode), config.appArgs, config.vmOptions);
 
     // The DDE thread may use the VM from now on, while this thread waits in
     // DestroyJavaVM for the Java program's last non-daemon thread.

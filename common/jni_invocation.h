@@ -14,6 +14,7 @@ typedef jint(JNICALL* GetDefaultJavaVmInitArgsFunction)(void* args);
 struct VmLibrary {
     CreateJavaVmFunction createJavaVm = nullptr;
     GetDefaultJavaVmInitArgsFunction getDefaultJavaVmInitArgs = nullptr;
+    unsigned long loadError = 0; // the system's error when the library did not load
 };
 
 // Loads the library and finds both entry points. On failure says why on
@@ -22,6 +23,13 @@ struct VmLibrary {
 // message 3, which says so.
 bool loadVmLibrary(const char* path, bool verbose, VmLibrary& library);
 
+// The ends of a launch whose VM does not start, each message with what was
+// tried: no VM in the Java home (2), a library that did not load (3), a VM
+// that refused to start (4).
+[[noreturn]] void refuseNoVm(const LaunchConfig& config);
+[[noreturn]] void refuseVmLibrary(const char* path, const VmLibrary& library);
+[[noreturn]] void refuseVmCreation(const char* path);
+
 // The JNI option array over the entries of options, which it borrows; with
 // verbose each option is written to standard output.
 JavaVMOption* buildVmOptions(const StringArray& options, bool verbose);
@@ -29,10 +37,12 @@ JavaVMOption* buildVmOptions(const StringArray& options, bool verbose);
 JavaVMInitArgs vmInitArgs(JavaVMOption* options, int32_t count);
 
 // Finds the class and its main, passes appArgs in a String array and calls
-// main. Every failure before the call ends the process. Returns when main
-// has returned: the exit code 0, or 1 when main threw (its exception then
-// described on standard error and cleared).
-int callMainMethod(JNIEnv* env, const char* className, StringArray& appArgs);
+// main. Every failure before the call ends the process; a missing class is
+// reported with the class path of vmOptions. Returns when main has returned:
+// the exit code 0, or 1 when main threw (its exception then described on
+// standard error and cleared).
+int callMainMethod(JNIEnv* env, const char* className, StringArray& appArgs,
+                   const StringArray& vmOptions);
 
 // Completes the VM options for the mode, starts the VM, runs main, signals
 // state.mainReturned and destroys the VM. Returns callMainMethod's exit code.

@@ -31,27 +31,76 @@ const char* const messageTable[messageCount] = {
     "some of its characters (shown as ?).\nArgument: %s",
 };
 
+const char* const messageDetailTable[messageDetailCount] = {
+    "Java home tried: %s",
+    "The library, or a library it needs, was not found (error 126).",
+    "The library's folder: %s",
+    "Run with -verbose to see every option the VM was given.",
+    "The class, in dot form: %s",
+    "The class path given to the VM: %s",
+    "The IDE's class path given to the VM: %s",
+    "In %s, line %s",
+    "The argument is this program's own path: the folder it is installed in, or its name, has "
+    "such a character.",
+    "Install the launchers in a folder whose name the code page can hold, or use the build with "
+    "UTF-8 as its code page.",
+};
+
 void (*fatalErrorDecided)() = nullptr;
 
-void reportMessage(MessageId id, const char* arg, bool exitAfter) {
+namespace {
+
+const char* orEmpty(const char* t) {
+    return t ? t : "";
+}
+
+// The message's text and its detail lines, or none without memory for it.
+// Each format is sized with its whole length, which is more than it needs.
+char* composeMessage(MessageId id, const char* arg, const MessageDetail* details,
+                     size_t detailCount) {
+    const char* format = messageTable[id];
+    size_t size = strlen(format) + strlen(orEmpty(arg)) + 1;
+    for (size_t i = 0; i < detailCount; ++i)
+        size += 1 + strlen(messageDetailTable[details[i].id]) + strlen(orEmpty(details[i].first)) +
+                strlen(orEmpty(details[i].second));
+    char* text = static_cast<char*>(malloc(size));
+    if (!text)
+        return nullptr;
+    size_t used = size_t(snprintf(text, size, format, orEmpty(arg)));
+    for (size_t i = 0; i < detailCount && used < size; ++i) {
+        text[used++] = '\n';
+        used += size_t(snprintf(text + used, size - used, messageDetailTable[details[i].id],
+                                orEmpty(details[i].first), orEmpty(details[i].second)));
+    }
+    return text;
+}
+
+} // namespace
+
+void reportMessage(MessageId id, const char* arg, bool exitAfter, const MessageDetail* details,
+                   size_t detailCount) {
     if (exitAfter && fatalErrorDecided)
         fatalErrorDecided();
+    // Without memory for the text (out of memory is one of the messages) the
+    // console gets the message alone and the box its format.
     const char* format = messageTable[id];
-    const char* argument = arg ? arg : "";
-    if (noMessageBox) {
-        printf("Error: ");
-        printf(format, argument);
-        printf("\n");
+    char* text = composeMessage(id, arg, details, detailCount);
+    if (noMessageBoxes()) {
+        // The lines that led to the message come before it, also when both
+        // streams go to one file, where standard output is buffered.
+        fflush(stderr);
+        if (text) {
+            printf("Error: %s\n", text);
+        } else {
+            printf("Error: ");
+            printf(format, orEmpty(arg));
+            printf("\n");
+        }
+        fflush(stdout);
     } else {
-        // Without memory for the text (out of memory is one of the messages)
-        // the box shows the message without its argument.
-        size_t size = strlen(format) + strlen(argument) + 1;
-        char* text = static_cast<char*>(malloc(size));
-        if (text)
-            snprintf(text, size, format, argument);
         showMessageBox(text ? text : format, programTitle(), BoxIcon::error);
-        free(text);
     }
+    free(text);
     if (!exitAfter)
         return;
     if (consoleAllocated)

@@ -1,7 +1,7 @@
 // Process-wide values shared by the launchers' parts.
 #pragma once
 
-// Messages go to standard output instead of a message box ("-nomsgbox").
+// "-nomsgbox" has been seen. Ask noMessageBoxes() whether a box may be shown.
 extern bool noMessageBox;
 // The launcher created its own console ("-console").
 extern bool consoleAllocated;
@@ -12,3 +12,12 @@ extern bool browsedForJava;
 extern char** savedArgs;
 // Set by the windowed entry point before anything else runs.
 extern bool windowedLauncher;
+
+// The launch runs unattended: TAVI_NOMSGBOX is "1" in its environment. Build
+// tools and services set it where they cannot write the command line; such a
+// launch shows no box and no prompt.
+bool unattendedRun();
+
+// Messages and the help go to the console, never to a box: "-nomsgbox" has
+// been seen, or the launch runs unattended (from the first message on).
+bool noMessageBoxes();

@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "text.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +22,9 @@ size_t wordLength(const char* t) {
 }
 
 bool readJvmCfg(LaunchConfig& config, const char* path, bool ignoreEntries) {
-    return forEachLine(
-        path, [&](const char* line, LineNumber) { parseJvmCfgLine(config, line, ignoreEntries); });
+    return forEachLine(path, [&](const char* line, LineNumber number) {
+        parseJvmCfgLine(config, line, ignoreEntries, path, number);
+    });
 }
 
 // The architecture's own jvm.cfg first where the layout has one, then the
@@ -71,7 +73,8 @@ template <typename Visit> void forEachPair(const LaunchConfig& config, Visit vis
 //   '-' name kind [operand...]    kind one of known, aliased_to, warn, error
 //                                 (and ignore, with ignoreEntries) in any case
 // Lines not beginning with '-' are ignored.
-void parseJvmCfgLine(LaunchConfig& config, const char* line, bool ignoreEntries) {
+void parseJvmCfgLine(LaunchConfig& config, const char* line, bool ignoreEntries, const char* path,
+                     LineNumber lineNumber) {
     char* copy = trimCharacters(line, lineBlanks);
     if (copy[0] != '-') {
         free(copy);
@@ -104,6 +107,10 @@ void parseJvmCfgLine(LaunchConfig& config, const char* line, bool ignoreEntries)
         addVmAlias(config, name, "fvm");
     } else if (ignoreEntries && equalsIgnoreCase(kind, "ignore")) {
         // A VM the runtime no longer has; it joins no table.
+    } else if (path) {
+        char number[24];
+        snprintf(number, sizeof number, "%" PRIu64, lineNumber);
+        fatalError(msgJvmCfgEntry, line, {MessageDetail{detailJvmCfgLine, path, number}});
     } else {
         fatalError(msgJvmCfgEntry, line);
     }

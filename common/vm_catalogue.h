@@ -4,8 +4,10 @@
 #include "launch_config.h"
 
 // With ignoreEntries, a VM of the kind IGNORE is passed over; otherwise that
-// kind is unknown.
-void parseJvmCfgLine(LaunchConfig& config, const char* line, bool ignoreEntries = false);
+// kind is unknown. The message about an unknown kind names the file and the
+// line number when they are given.
+void parseJvmCfgLine(LaunchConfig& config, const char* line, bool ignoreEntries = false,
+                     const char* path = nullptr, LineNumber lineNumber = 0);
 
 // Settles the Java home, reads jvm.cfg and adds the SDK's archives.
 void loadVmCatalogue(LaunchConfig& config, int argc, char** argv);

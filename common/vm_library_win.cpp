@@ -23,9 +23,10 @@ namespace {
 // for it, and it is removed at once. PATH and the current directory are not
 // searched. The search flags refuse a relative path, so the path is made
 // absolute first.
-HMODULE loadWithSearchFlags(const char* full, DLL_DIRECTORY_COOKIE runtime) {
+HMODULE loadWithSearchFlags(const char* full, DLL_DIRECTORY_COOKIE runtime, DWORD* error) {
     HMODULE module = systemCalls.loadLibraryEx(
         full, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    *error = module ? 0 : GetLastError();
     systemCalls.removeDllDirectory(runtime);
     return module;
 }
@@ -34,15 +35,17 @@ HMODULE loadWithSearchFlags(const char* full, DLL_DIRECTORY_COOKIE runtime) {
 // altered search looks in the library's own directory first, and the DLL
 // directory, the run time's directory for this load, takes the current
 // directory's place. PATH is searched last.
-HMODULE loadWithAlteredSearch(const char* full, const char* runtimeDirectory) {
+HMODULE loadWithAlteredSearch(const char* full, const char* runtimeDirectory, DWORD* error) {
     if (runtimeDirectory)
         addDllSearchDirectory(runtimeDirectory);
     HMODULE module = systemCalls.loadLibraryEx(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    *error = module ? 0 : GetLastError();
     excludeCurrentDirectoryFromDllSearch();
     return module;
 }
 
-HMODULE openVmLibrary(const char* path) {
+HMODULE openVmLibrary(const char* path, DWORD* error) {
+    *error = 0;
     char* full = fullPathName(path);
     if (!full)
         return nullptr;
@@ -51,8 +54,8 @@ HMODULE openVmLibrary(const char* path) {
     wchar_t* wide = runtimeDirectory ? wideText(runtimeDirectory) : nullptr;
     DLL_DIRECTORY_COOKIE cookie = wide ? systemCalls.addDllDirectory(wide) : nullptr;
     free(wide);
-    HMODULE module =
-        cookie ? loadWithSearchFlags(full, cookie) : loadWithAlteredSearch(full, runtimeDirectory);
+    HMODULE module = cookie ? loadWithSearchFlags(full, cookie, error)
+                            : loadWithAlteredSearch(full, runtimeDirectory, error);
     free(runtimeDirectory);
     free(ownDirectory);
     free(full);
@@ -83,7 +86,9 @@ bool loadVmLibrary(const char* path, bool verbose, VmLibrary& library) {
         printf("JVM path is %s\n", path);
     refuseOtherArchitecture(path);
     // The VM stays loaded until the process ends.
-    HMODULE module = openVmLibrary(path);
+    DWORD error = 0;
+    HMODULE module = openVmLibrary(path, &error);
+    library.loadError = error;
     if (!module) {
         fprintf(stderr, "Error: Error loading: %s\n", path);
         return false;

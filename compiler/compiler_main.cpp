@@ -7,6 +7,7 @@
 #include "file_calls.h"
 #include "file_system.h"
 #include "messages.h"
+#include "process_flags.h"
 #include "process_paths.h"
 #include "text.h"
 #include "unique_file.h"
@@ -44,8 +45,15 @@ void logArguments(int argc, char** argv) {
 
 // "-conf" and "-configure" name the configuration file, as typed: a relative
 // name is read against the launcher's directory, current while it is read.
-void scanConfOptions(LauncherState& state, int argc, char** argv) {
+// "-nomsgbox" sends the messages after it to standard output, as in the IDE
+// launchers; the compiler sees none of them.
+void scanLauncherOptions(LauncherState& state, int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "-nomsgbox") == 0) {
+            noMessageBox = true;
+            argv[i] = emptyEntry;
+            continue;
+        }
         if (strcmp(argv[i], "-conf") != 0 && strcmp(argv[i], "-configure") != 0)
             continue;
         if (i + 1 >= argc)
@@ -79,7 +87,7 @@ int compilerMain(int argc, char** argv) {
 
     logArguments(argc, argv);
     argv[0] = state.exePath;
-    scanConfOptions(state, argc, argv);
+    scanLauncherOptions(state, argc, argv);
     return runCompiler(state, argc, argv);
 }
 

@@ -24,7 +24,7 @@ int runCompiler(LauncherState& state, int argc, char** argv) {
         fatalError(msgNoSdk, config.javaHome);
     char* chosen = chooseVmLibrary(config);
     if (!chosen)
-        fatalError(msgNoJavaVm, "");
+        refuseNoVm(config);
     if (!changeDirectory(state.startingDir))
         fatalError(msgCurrentDirectory, nullptr);
 
@@ -39,12 +39,13 @@ int runCompiler(LauncherState& state, int argc, char** argv) {
     writeJavaLayoutLine(config);
     VmLibrary library;
     if (!loadVmLibrary(vmLibrary, config.verbose, library))
-        fatalError(msgVmLaunch, vmLibrary);
+        refuseVmLibrary(vmLibrary, library);
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
     if (library.createJavaVm(&vm, reinterpret_cast<void**>(&env), &args) < 0)
-        fatalError(msgVmCreate, vmLibrary);
-    int exitCode = callMainMethod(env, mainClassOrDefault(config), config.appArgs);
+        refuseVmCreation(vmLibrary);
+    int exitCode =
+        callMainMethod(env, mainClassOrDefault(config), config.appArgs, config.vmOptions);
     vm->DestroyJavaVM();
 
     free(options);

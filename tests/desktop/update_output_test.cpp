@@ -22,9 +22,10 @@ TEST_P(UpdateOutput, ReachesTheLaunchersStreams) {
                    "main-behaviour-class=ferrant/update/Installer;main-exit=3"));
     RunResult result = launcher.finish(60000);
     EXPECT_EQ(result.exitCode, 0u);
-    EXPECT_EQ(result.err, "WARNING: Unknown directive: NoSuchDirective\n"
-                          "WARNING: Unknown directive: NoSuchDirective\n"
-                          "ERROR: Failed to install deferred updates. Exit code=3\n");
+    std::string warning =
+        "WARNING: Unknown directive: NoSuchDirective (in " + desktop.conf + ", line 5)\n";
+    EXPECT_EQ(result.err,
+              warning + warning + "ERROR: Failed to install deferred updates. Exit code=3\n");
     size_t updater = result.out.find("JNI Option: -Djava.class.path=..\\lib\\up.jar\n");
     size_t own = result.out.find("JNI Option: -Djava.class.path=..\\lib\\tavi-loader.jar\n");
     EXPECT_NE(updater, std::string::npos) << result.out;

@@ -90,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
             false,
             {},
             3,
-            "Error: Unable to launch the Java Virtual Machine\nLocated at path:\n{vm}\n",
+            "Error: Unable to launch the Java Virtual Machine\nLocated at path:\n{vm}\nThe "
+            "library, or a library it needs, was not found (error 126).\nThe library's folder: "
+            "{jdk}\\jre\\bin\\client\n",
             "Error: Error loading: {vm}\n",
             false},
         LaunchFaultCase{"update_process_not_started",

@@ -3,9 +3,10 @@
 
   check_guide.py SOURCE_DIR CHECK...
 
-CHECK is one of: directives, options, messages, environment, diagnostics,
-registry, links, or all. Each reads the code's tables (directiveTable,
-messageTable, the launcher option table, the command-line rules, the help
+CHECK is one of: directives, options, messages, details, environment,
+diagnostics, registry, links, or all. Each reads the code's tables
+(directiveTable, messageTable and the lines a message adds
+(messageDetailTable), the launcher option table, the command-line rules, the help
 text, the environment variables read, the lines written to the standard
 streams, the registry keys) and the guide's tables, and names every
 difference. Exit code 1 when there is
@@ -107,6 +108,14 @@ def code_messages(src):
     if not texts:
         raise GuideError(f"{path}: messageTable has no entries")
     return dict(enumerate(texts))
+
+
+def code_message_details(src):
+    code, path = source(src, "common/messages.cpp")
+    texts = joined_literals(initializer(code, "messageDetailTable", path))
+    if not texts:
+        raise GuideError(f"{path}: messageDetailTable has no entries")
+    return texts
 
 
 def help_options(src):
@@ -334,6 +343,22 @@ def check_messages(src, docs):
     return problems
 
 
+def check_details(src, docs):
+    """Every line a message adds after its own text is a row of the guide's
+    table of added lines, and every row is one of the code's."""
+    page, rows = guide_table(guide_pages(docs), ["message", "added line"])
+    in_code = code_message_details(src)
+    cells = [(row[0], row[1] if len(row) > 1 else "") for row in rows]
+    problems = []
+    for text in in_code:
+        if not any(message_pattern(text).match(cell) for _, cell in cells):
+            problems.append(f"the added line {text!r} is in messageDetailTable but not in the table of {page}")
+    for number, cell in cells:
+        if not any(message_pattern(text).match(cell) for text in in_code):
+            problems.append(f"the added line {cell!r} of message {number} in {page} is not in messageDetailTable")
+    return problems
+
+
 def check_options(src, docs):
     page, rows = guide_table(guide_pages(docs), ["option", "taviw", "tavi", "kaln"])
     in_code = code_options(src)
@@ -419,6 +444,7 @@ CHECKS = {
     "directives": check_directives,
     "options": check_options,
     "messages": check_messages,
+    "details": check_details,
     "environment": check_environment,
     "diagnostics": check_diagnostics,
     "registry": check_registry,

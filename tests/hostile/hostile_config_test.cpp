@@ -110,7 +110,7 @@ std::vector<ConfigCase> configCases() {
         {"unknown_directives",
          "Frobnicate x\r\nSetJavaHomeX y\r\n= =\r\n-x y\r\nAdd VMOption -Dno=1\r\n"
          "ADDVMOPTION -Dcase=1\r\n",
-         0, "-Dcase=1", "", "WARNING: Unknown directive: Frobnicate\n"},
+         0, "-Dcase=1", "", "WARNING: Unknown directive: Frobnicate (in {conf}, line 1)\n"},
         {"hash_everywhere",
          "#\r\n##\r\n # SetJavaVM x\r\n#AddVMOption\r\nAddVMOption -D#=#\r\nSetMainClass #x#\r\n"
          "\t#\t\r\n#" +
@@ -129,7 +129,7 @@ std::vector<ConfigCase> configCases() {
          0, "-D\xE9=\xFF\x80\xA0", "", ""},
         {"utf8_byte_order_mark",
          "\xEF\xBB\xBF\x41\x64\x64VMOption -Dbom=1\r\nAddVMOption -Dafter=1\r\n", 0, "-Dafter=1",
-         "", "WARNING: Unknown directive: \xEF\xBB\xBF\x41\x64\x64VMOption\n"},
+         "", "WARNING: Unknown directive: \xEF\xBB\xBF\x41\x64\x64VMOption (in "},
         {"utf16_little_endian_with_bom",
          utf16("SetJavaHome C:\\nowhere\r\nAddVMOption -Dwide=1\r\nSetJavaVM client\r\n", false), 0,
          "", "", ""},
@@ -200,9 +200,9 @@ std::vector<ConfigCase> configCases() {
          "", ""},
         {"five_hundred_built_roots", repeated("SetBuiltRoot {root}\r\n", 500), 0, "", "", ""},
         {"a_thousand_unknown_directives", numberedLines("Nope", " x", 1000), 0, "", "",
-         "WARNING: Unknown directive: Nope999\n"},
+         "WARNING: Unknown directive: Nope999 (in {conf}, line 1000)\n"},
         {"a_thousand_invalid_lines", numberedLines("alone", "", 1000), 0, "", "",
-         "[line #1000][alone999] is invalid!\n"},
+         "[line #1000][alone999] is invalid! (in {conf}, line 1000)\n"},
     };
     ConfigCase directory{"file_is_a_directory", "", 7, "", "", ""};
     directory.directory = true;
@@ -223,7 +223,7 @@ TEST_P(HostileConfiguration, EndsInADefinedOutcome) {
         ASSERT_TRUE(writeFile(setup.conf, expand(c.text, placesOf(setup))));
     }
     Outcome outcome = runHostile(setup, program, hostileRun(setup, program, {}));
-    expectDefinedOutcome(outcome, c.end, c.errHas);
+    expectDefinedOutcome(outcome, c.end, expand(c.errHas, placesOf(setup)));
     std::vector<std::string> options = vmOptions(outcome.ownEvents);
     auto passed = [&](const std::string& start, bool whole) {
         for (const std::string& option : options)

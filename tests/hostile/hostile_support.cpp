@@ -51,7 +51,7 @@ std::string shown(const std::string& text, size_t limit = 300) {
 }
 
 // Whether text is message id with some text in its one %s.
-bool isMessage(const std::string& text, int id) {
+bool isMessageText(const std::string& text, int id) {
     std::string format = messageTable[id];
     size_t slot = format.find("%s");
     if (slot == std::string::npos)
@@ -59,6 +59,16 @@ bool isMessage(const std::string& text, int id) {
     std::string prefix = format.substr(0, slot), suffix = format.substr(slot + 2);
     return text.size() >= prefix.size() + suffix.size() && startsWith(text, prefix) &&
            endsWith(text, suffix);
+}
+
+// The same, or followed by lines that say what was tried.
+bool isMessage(const std::string& text, int id) {
+    if (isMessageText(text, id))
+        return true;
+    for (size_t cut = text.find('\n'); cut != std::string::npos; cut = text.find('\n', cut + 1))
+        if (isMessageText(text.substr(0, cut), id))
+            return true;
+    return false;
 }
 
 // Where the console form of message id begins at the end of out, or npos.
@@ -85,7 +95,9 @@ bool knownErrorLine(const std::string& line, const std::string& previous, bool) 
         size_t digits = 7;
         while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9')
             ++digits;
-        return digits > 7 && line.compare(digits, 2, "][") == 0 && endsWith(line, "] is invalid!");
+        return digits > 7 && line.compare(digits, 2, "][") == 0 &&
+               (endsWith(line, "] is invalid!") ||
+                (line.find("] is invalid! (in ") != std::string::npos && endsWith(line, ")")));
     }
     if (startsWith(line, "WARNING: Could not find jvm.cfg! in '"))
         return endsWith(line, "'");

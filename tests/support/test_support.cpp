@@ -301,8 +301,10 @@ RunningProgram::RunningProgram(const ProgramRun& run) {
     // A windowed program started from a console does not share that console
     // on Windows; Wine would attach it unless told otherwise.
     DWORD flags = isWindowedProgram(run.program) ? DETACHED_PROCESS : 0;
-    bool started = CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, TRUE, flags,
-                                  &environment[0], dir, &startup, &info);
+    // Without a program the command line names it: one the ANSI code page
+    // cannot hold.
+    bool started = CreateProcessW(program.empty() ? nullptr : program.c_str(), &line[0], nullptr,
+                                  nullptr, TRUE, flags, &environment[0], dir, &startup, &info);
     name_ = fileNameOf(run.program);
     commandLine_ = run.wideCommandLine.empty() ? commandLineOf(run) : "(a UTF-16 command line)";
     vmRecord_ = run.vmRecord;

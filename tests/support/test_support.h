@@ -42,7 +42,8 @@ struct ProgramRun {
     std::vector<std::string> unsetEnv;
     std::string commandLine; // used as it is when set, in place of program and args
     // The same in UTF-16, for names that the ANSI code page cannot hold;
-    // used in place of commandLine when set.
+    // used in place of commandLine when set. Without a program, its first
+    // argument names the program.
     std::wstring wideCommandLine;
     // Started as the Windows shell starts a program: without standard handles
     // of the caller's (nothing is captured then).

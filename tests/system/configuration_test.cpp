@@ -117,15 +117,25 @@ TEST(CommandLineErrors, MainClassWithoutOperand) {
     EXPECT_EQ(result.exitCode, 12u);
 }
 
+// A warning about a line names the file and the line; one about the command
+// line has no place. A '#' in a value is part of it: the format has no
+// comments at the end of a line.
 TEST(ConfigurationReports, BadLinesAreReportedAndTheLaunchGoesOn) {
-    Configured setup = configured("\r\nSetJavaVM\r\n  AddVMOption\r\nNoSuchDirective value\r\n");
+    Configured setup = configured("\r\nSetJavaVM\r\n  AddVMOption\r\nNoSuchDirective value\r\n"
+                                  "AddVMOption -Xmx512m # heap\r\n");
     RunResult result = runProgram(
         launcherRun(setup.installation, "tavi.exe", {"--Bogus=1", "-verbose", "x.txt"}), 20000);
-    EXPECT_EQ(result.err, "[line #4][SetJavaVM] is invalid!\n"
-                          "[line #5][  AddVMOption] is invalid!\n"
-                          "WARNING: Unknown directive: NoSuchDirective\n"
-                          "WARNING: Unknown directive: Bogus\n");
+    EXPECT_EQ(result.err, "[line #4][SetJavaVM] is invalid! (in " + setup.conf +
+                              ", line 4)\n"
+                              "[line #5][  AddVMOption] is invalid! (in " +
+                              setup.conf +
+                              ", line 5)\n"
+                              "WARNING: Unknown directive: NoSuchDirective (in " +
+                              setup.conf +
+                              ", line 6)\n"
+                              "WARNING: Unknown directive: Bogus\n");
     EXPECT_EQ(beforeVmOptions(result.out), "Added app cmd line arg: x.txt\n");
+    EXPECT_NE(result.out.find("JNI Option: -Xmx512m # heap\n"), std::string::npos) << result.out;
     EXPECT_EQ(result.exitCode, 0u);
 }
 

@@ -43,8 +43,10 @@ TEST(JavaRuntime, UnrecognisedJvmCfgEntryEndsTheLaunch) {
     Installation installation = makeInstallation(sdk);
     writeFile(installation.bin + "\\tavi.conf", "SetJavaHome " + installation.jdk + "\r\n");
     BoxedRun run = runAnsweringBox(launcherRun(installation, "tavi.exe", {}));
+    // The line as it stands, then the file and the line's number.
     EXPECT_EQ(run.box.value("text"),
-              "Unrecognized entry in jvm.cfg:   -client IF_SERVER_CLASS -server");
+              "Unrecognized entry in jvm.cfg:   -client IF_SERVER_CLASS -server\nIn " +
+                  installation.jdk + archJvmCfg() + ", line 2");
     EXPECT_EQ(run.box.value("icon"), "error");
     EXPECT_EQ(run.result.exitCode, 14u);
 }

@@ -232,7 +232,15 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Failures: what reaches standard error, the message and the exit code.
 
-enum class VmFile { standIn, garbage, noEntryPoints, withoutCreate, withoutDefaultArgs, missing };
+enum class VmFile {
+    standIn,
+    garbage,
+    noEntryPoints,
+    withoutCreate,
+    withoutDefaultArgs,
+    missing,
+    runtimeMissing, // a VM whose run time, a library it imports, is not there
+};
 
 struct FailureCase {
     const char* name;
@@ -268,6 +276,8 @@ TEST_P(VmFailure, EndsWithItsMessageAndNumber) {
         copyFile(standinDirectory() + R"(\jvm-without-default-args.dll)", launch.vm);
     else if (c.vmFile == VmFile::missing)
         DeleteFileA(launch.vm.c_str());
+    else if (c.vmFile == VmFile::runtimeMissing)
+        copyFile(standinDirectory() + R"(\jvm-dependent.dll)", launch.vm);
 
     std::vector<std::string> args = c.args;
     if (console)
@@ -292,6 +302,12 @@ const char* const vmLaunchText =
     "Unable to launch the Java Virtual Machine\nLocated at path:\n{vm}";
 const char* const mainClassText = "Unable to find main class.\nClass specified is: ";
 const char* const outOfMemoryText = "Out of memory, unable to invoke application.";
+// What message 5 adds for the IDE's main class: the class path the VM was
+// given and the one the IDE's class loader reads.
+const std::string classPathLines =
+    "\nThe class, in dot form: ferrant.ideimpl.IdeMain\nThe class path given to the VM: "
+    "..\\lib\\tavi-loader.jar\nThe IDE's class path given to the VM: "
+    "{jdk}\\lib\\tools.jar;{jdk}\\lib\\dt.jar";
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, VmFailure,
@@ -306,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "ERROR: Cannot find VM at: {jdk}\nAborting!\n",
                         "Unable to find a Java Virtual Machine.\nTo point to a location of a Java "
                         "Virtual Machine, please refer to the\nFerrantX6 Tavrin Install Guide "
-                        "(tavi\\install.html).",
+                        "(tavi\\install.html).\nJava home tried: {jdk}",
                         2},
             FailureCase{"library_does_not_load",
                         VmFile::garbage,
@@ -315,6 +331,17 @@ INSTANTIATE_TEST_SUITE_P(
                         {},
                         "Error: Error loading: {vm}\n",
                         vmLaunchText,
+                        3},
+            // Error 126: the library is there, a library it needs is not.
+            FailureCase{"library_needs_a_missing_library",
+                        VmFile::runtimeMissing,
+                        "",
+                        "SetJavaVM client\r\n",
+                        {},
+                        "Error: Error loading: {vm}\n",
+                        std::string(vmLaunchText) +
+                            "\nThe library, or a library it needs, was not found (error "
+                            "126).\nThe library's folder: {jdk}\\jre\\bin\\client",
                         3},
             FailureCase{"entry_points_missing",
                         VmFile::noEntryPoints,
@@ -348,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {},
                         "",
                         "Unable to create an instance of the Java Virtual Machine\nLocated at "
-                        "path:\n{vm}",
+                        "path:\n{vm}\nRun with -verbose to see every option the VM was given.",
                         4},
             FailureCase{"main_class_missing",
                         VmFile::standIn,
@@ -356,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "SetJavaVM client\r\n",
                         {},
                         "ERROR: Can't find ferrant/ideimpl/IdeMain\n",
-                        std::string(mainClassText) + "ferrant/ideimpl/IdeMain",
+                        std::string(mainClassText) + "ferrant/ideimpl/IdeMain" + classPathLines,
                         5},
             FailureCase{"main_method_missing",
                         VmFile::standIn,
@@ -364,7 +391,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "SetJavaVM client\r\nSetMainClass my.App\r\n",
                         {},
                         "ERROR: Can't find Prog.main\n",
-                        std::string(mainClassText) + "my/App",
+                        std::string(mainClassText) + "my/App\nThe class, in dot form: my.App" +
+                            classPathLines.substr(classPathLines.find("\nThe class path")),
                         5},
             FailureCase{"update_without_main_class",
                         VmFile::standIn,

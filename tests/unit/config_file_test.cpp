@@ -136,7 +136,10 @@ TEST(ReadConfiguration, ReportsBadLinesAndGoesOn) {
         read = readConfiguration(config, path.c_str(), 1, argv, nullptr);
     });
     EXPECT_TRUE(read);
-    EXPECT_EQ(reported, "[line #3][SetJavaVM] is invalid!\nWARNING: Unknown directive: Bogus\n");
+    // Each warning keeps its own text and names the file and the line.
+    EXPECT_EQ(reported, "[line #3][SetJavaVM] is invalid! (in " + path +
+                            ", line 3)\nWARNING: Unknown directive: Bogus (in " + path +
+                            ", line 5)\n");
     ASSERT_GE(config.vmOptions.count, 1);
     EXPECT_STREQ(config.vmOptions.data[0], "-Dlast=1");
 }
