@@ -246,6 +246,52 @@ INSTANTIATE_TEST_SUITE_P(
                     {}}),
     [](const testing::TestParamInfo<SettingCase>& info) { return info.param.name; });
 
+// A thread may hold 16 local references without asking for more: the
+// driver's two classes and array leave room for 13 strings it keeps; the
+// 14th is refused, loudly, as a VM that checks JNI refuses it. Freed ones
+// make room again.
+struct LocalReferenceCase {
+    const char* name;
+    bool keepRefs;
+    int strings;
+    DWORD exitCode;
+};
+
+class StandinVmLocalReferences : public testing::TestWithParam<LocalReferenceCase> {};
+
+TEST_P(StandinVmLocalReferences, AreCountedUpToTheCapacity) {
+    const LocalReferenceCase& c = GetParam();
+    Installation installation = makeInstallation();
+    std::vector<std::string> args;
+    if (c.keepRefs)
+        args.push_back("-keep-refs");
+    args.push_back("{jvm}");
+    for (int i = 0; i < c.strings; ++i)
+        args.push_back("s" + std::to_string(i));
+    DriverRun run = drive(installation, args);
+    EXPECT_EQ(run.result.exitCode, c.exitCode) << run.result.err;
+    const VmEvent* misuse = firstEvent(run.events, "misuse");
+    if (c.exitCode == 0) {
+        EXPECT_FALSE(misuse) << eventText(*misuse);
+        EXPECT_EQ(vmMainArguments(run.events).size(), size_t(c.strings));
+        return;
+    }
+    const std::string problem = "a local reference past the 16 that a thread may hold without "
+                                "EnsureLocalCapacity or PushLocalFrame; DeleteLocalRef frees them";
+    EXPECT_EQ(run.result.err, "stand-in VM: NewString: " + problem + "\n");
+    ASSERT_TRUE(misuse);
+    EXPECT_EQ(misuse->fields, (std::vector<std::string>{"NewString", problem}));
+    EXPECT_EQ(eventsNamed(run.events, "NewString").size(), size_t(c.strings));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StandinVmLocalReferences,
+                         testing::Values(LocalReferenceCase{"kept_up_to_the_capacity", true, 13, 0},
+                                         LocalReferenceCase{"kept_past_the_capacity", true, 14, 99},
+                                         LocalReferenceCase{"freed_each", false, 40, 0}),
+                         [](const testing::TestParamInfo<LocalReferenceCase>& info) {
+                             return info.param.name;
+                         });
+
 size_t indexOf(const std::vector<std::string>& texts, const std::string& text) {
     for (size_t i = 0; i < texts.size(); ++i)
         if (texts[i] == text)

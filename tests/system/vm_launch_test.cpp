@@ -218,9 +218,20 @@ TEST_P(MainArguments, ArriveInAStringArrayOnTheMainThread) {
     EXPECT_EQ(call->tid, create->tid) << "main runs on the thread that created the VM";
 }
 
+// More arguments than the local references a thread may hold: each string
+// is freed once the array holds it (the stand-in refuses a 17th reference).
+std::vector<std::string> manyArguments() {
+    std::vector<std::string> args;
+    for (int i = 0; i < 40; ++i)
+        args.push_back("a" + std::to_string(i));
+    return args;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, MainArguments,
     testing::Values(ArgumentsCase{"none", {}, {}},
+                    ArgumentsCase{"more_than_the_local_references", manyArguments(),
+                                  manyArguments()},
                     ArgumentsCase{"several", {"a.java", "-x", "b c", ""}, {"a.java", "-x", "b c"}},
                     // Each ANSI character becomes its Java character, the euro
                     // sign (0x80) too; the record shows them in UTF-8.
