@@ -467,6 +467,7 @@ struct DependencyCase {
     const char* name;
     std::string javaHome; // {jdk} expands; relative to bin otherwise
     bool decoyOnPath;
+    bool besideTheVm = false; // the run time in jre\bin\client, beside jvm.dll
 };
 
 class VmDependency : public testing::TestWithParam<DependencyCase> {};
@@ -478,6 +479,11 @@ TEST_P(VmDependency, IsFoundInTheRuntimeDirectory) {
     Launch launch = makeLaunch("", sdk);
     writeFile(launch.installation.bin + "\\tavi.conf",
               "SetJavaHome " + expand(c.javaHome, launch.places()) + "\r\n");
+    if (c.besideTheVm) {
+        std::string bin = launch.installation.jdk + "\\jre\\bin";
+        ASSERT_TRUE(MoveFileA((bin + "\\standin_runtime.dll").c_str(),
+                              (bin + "\\client\\standin_runtime.dll").c_str()));
+    }
     ProgramRun program = run(launch, "tavi.exe", {"-nomsgbox"});
     if (c.decoyOnPath) {
         std::string decoys = launch.installation.root + "\\decoys";
@@ -498,7 +504,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DependencyCase{"absolute_java_home", "{jdk}", false},
                     DependencyCase{"relative_java_home", R"(..\jdk)", false},
                     DependencyCase{"relative_with_forward_slashes", "../jdk", false},
-                    DependencyCase{"decoy_on_path", "{jdk}", true}),
+                    DependencyCase{"decoy_on_path", "{jdk}", true},
+                    // The library's own directory is searched too.
+                    DependencyCase{"beside_the_vm", "{jdk}", false, true},
+                    DependencyCase{"beside_the_vm_decoy_on_path", "{jdk}", true, true}),
     [](const testing::TestParamInfo<DependencyCase>& info) { return info.param.name; });
 
 } // namespace
