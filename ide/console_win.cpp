@@ -55,10 +55,10 @@ void allocateConsole() {
 
 void redirectOutput(const char* fileName) {
     // The handle becomes the process's standard output and error and stays
-    // open for the rest of the process. The update process inherits it, so
-    // that what it writes reaches the same file.
-    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
-    HANDLE file = CreateFileA(fileName, GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
+    // open for the rest of the process. It is not inheritable: every program
+    // the IDE starts would keep the file open, and the next launch could not
+    // create it. The update process gets a duplicate of its own.
+    HANDLE file = CreateFileA(fileName, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         fatalError(msgRedirectFailed, nullptr);

@@ -20,5 +20,7 @@ struct ProcessOutcome {
 };
 
 // Starts the command line (its first part names the program), inheriting
-// handles, environment and current directory, and waits for its end.
+// handles, environment and current directory, and waits for its end. It
+// gets this process's standard handles, those that no other child may
+// inherit (the -redirect file) too.
 ProcessOutcome runAndWait(char* commandLine);

@@ -116,6 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"installer_fails", updateConf, true,
                     "main-behaviour-class=ferrant/update/Installer;main-exit=3",
                     "ERROR: Failed to install deferred updates. Exit code=3\n", 1},
+        // The update process ends with exit code 1 after the stack trace.
+        OutcomeCase{"installer_throws", updateConf, true,
+                    "main-behaviour-class=ferrant/update/Installer;"
+                    "main-throw=java.io.IOException: disk full",
+                    "Exception in thread \"main\" java.io.IOException: disk full\n"
+                    "\tat ferrant.update.Installer.main(stand-in VM)\n"
+                    "ERROR: Failed to install deferred updates. Exit code=1\n",
+                    1},
         // Only the first missing directive is named.
         OutcomeCase{"no_update_main_class", "", true, "",
                     "WARNING: There are deferred updates but UpdateMainClass directive is not "

@@ -72,6 +72,28 @@ TEST(UpdateProcess, InheritsTheLaunchersHandles) {
     CloseHandle(event);
 }
 
+// The -redirect file passes to no child of the launcher but the update
+// process, which gets its own inheritable copy and writes its lines there.
+TEST(UpdateProcess, WritesIntoTheRedirectFile) {
+    Desktop desktop = makeDesktop("SetUpdateMainClass ferrant.update.Installer\r\n"
+                                  "SetUpdateClassPath ../lib/up.jar\r\n");
+    writeFile(desktop.installation.root + "\\lib\\deferred-updates.xml", "<updates/>");
+    std::string log = desktop.installation.root + "\\ide.log";
+    RunResult result =
+        runToEnd(desktopRun(desktop, "taviw.exe", {"-redirect", log, "-verbose", "-multi"},
+                            "main-behaviour-class=ferrant/update/Installer;"
+                            "main-exit=3"))
+            .result;
+    EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
+    std::string written = readFile(log);
+    EXPECT_NE(written.find("JNI Option: -Djava.class.path=..\\lib\\up.jar"), std::string::npos)
+        << "the update process's lines are missing:\n"
+        << written;
+    EXPECT_EQ(occurrences(written, "JVM path is "), 1u) << written;
+    // The launcher's own lines keep the streams it was given.
+    EXPECT_EQ(result.err, "ERROR: Failed to install deferred updates. Exit code=3\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Launchers, UpdateOutput, testing::Values("tavi.exe", "taviw.exe"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;

@@ -62,16 +62,47 @@ TEST_P(WorkFileLink, IsNeverWrittenThrough) {
 
 INSTANTIATE_TEST_SUITE_P(Links, WorkFileLink, linkKinds, linkName);
 
+// The files on c:\ that a test of the log may find from an earlier run (one
+// ended at a write leaves the new log behind, and kaln then takes the next
+// name): gone before the test and after it, however it ends.
+class ArgumentLogFiles {
+  public:
+    explicit ArgumentLogFiles(std::vector<std::string> paths) : paths_(std::move(paths)) {
+        clear();
+    }
+    ~ArgumentLogFiles() { clear(); }
+    ArgumentLogFiles(const ArgumentLogFiles&) = delete;
+    ArgumentLogFiles& operator=(const ArgumentLogFiles&) = delete;
+
+  private:
+    void clear() {
+        for (const std::string& path : paths_)
+            removeLink(path);
+    }
+    std::vector<std::string> paths_;
+};
+
+// The new log's names: "<log>.new", then "<log>.new1" up to "<log>.new99".
+std::vector<std::string> newLogNames(const std::string& log) {
+    std::vector<std::string> names = {log + ".new"};
+    for (int i = 1; i <= 99; ++i)
+        names.push_back(log + ".new" + std::to_string(i));
+    return names;
+}
+
 class ArgumentLogLink : public testing::TestWithParam<LinkKind> {};
 
 TEST_P(ArgumentLogLink, IsReplacedNeverWrittenThrough) {
     const std::string log = R"(C:\kaln_parms.log)";
+    // On the log's drive: a hard link cannot lead to another one.
+    std::string target = R"(C:\tavi-users-file.txt)";
+    std::vector<std::string> leftovers = newLogNames(log);
+    leftovers.push_back(target);
+    ArgumentLogFiles clean(leftovers);
     PlantedLink planted(log);
     Desktop desktop = makeDesktop();
     installLauncher(desktop.installation, "kaln.exe");
     writeFile(desktop.installation.bin + "\\kaln.conf", baseConf(desktop));
-    // On the log's drive: a hard link cannot lead to another one.
-    std::string target = R"(C:\tavi-users-file.txt)";
     writeFile(target, targetText);
     ASSERT_TRUE(plantLink(log, target, GetParam()));
 
@@ -87,8 +118,8 @@ TEST_P(ArgumentLogLink, IsReplacedNeverWrittenThrough) {
                              "arg[1] = <A b.java>\r\n");
     EXPECT_FALSE(sameFile(log, target));
     // The new log's own file is gone: it became the log.
-    EXPECT_FALSE(fileExists(log + ".new"));
-    DeleteFileA(target.c_str());
+    for (const std::string& name : newLogNames(log))
+        EXPECT_FALSE(fileExists(name)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ArgumentLogLink, linkKinds, linkName);

@@ -420,7 +420,8 @@ TEST(DdePartnerFault, PartnerDyingInTheHandOff) {
 // A kernel without AddDllDirectory (Windows 7 and Vista without their
 // update): the VM is loaded with the older, altered search. Its C run time
 // still comes from jre\bin, not from a decoy on PATH, and a library the VM
-// loads by bare name is still not taken from the current directory.
+// loads by bare name later is taken neither from the current directory nor
+// from jre\bin, which joined the search for the VM's load alone.
 class WithoutAddDllDirectory : public testing::TestWithParam<const char*> {};
 
 TEST_P(WithoutAddDllDirectory, VmFindsItsRunTimeAndTheCurrentDirectoryStaysOut) {
@@ -438,6 +439,7 @@ TEST_P(WithoutAddDllDirectory, VmFindsItsRunTimeAndTheCurrentDirectoryStaysOut) 
     std::string decoys = desktop.installation.root + "\\decoys";
     ASSERT_TRUE(copyFile(decoy, decoys + "\\standin_runtime.dll"));
     ASSERT_TRUE(copyFile(decoy, desktop.start + "\\tavi_planted.dll"));
+    ASSERT_TRUE(copyFile(decoy, desktop.installation.jdk + "\\jre\\bin\\tavi_planted.dll"));
     std::vector<std::string> args;
     if (program != "kaln.exe")
         args = {"-nomsgbox", "-multi", "-startingcwd:{start}"};

@@ -4,7 +4,8 @@
 //
 // standin_driver [-dlldir DIR] [-defaults] [-option TEXT]... [-ignore]
 //                [-class NAME] [-command CLASS METHOD TEXT] [-daemon] [-stay]
-//                [-release FILE] [-unchecked] [-env-slot N | -vm-slot N]
+//                [-release FILE] [-unchecked] [-keep-refs | -delete-twice]
+//                [-env-slot N | -vm-slot N]
 //                DLL [ARG]...
 //
 // It creates the VM, calls NAME.main(String[]) (class "Main" by default) with
@@ -14,7 +15,8 @@
 // A Java exception out of main is described and cleared, and the driver ends
 // with exit code 1 after DestroyJavaVM. -unchecked looks at no failure and no
 // exception: the calls go on as if each had succeeded, and after main
-// java/lang/String is looked up once more.
+// java/lang/String is looked up once more. -keep-refs keeps each ARG's local
+// reference after the array holds it; -delete-twice deletes it twice.
 //
 // -command starts a thread, after main, that attaches itself (as a daemon
 // with -daemon) and calls CLASS.METHOD(String) while the main thread waits in
@@ -138,7 +140,7 @@ FARPROC exported(HMODULE library, const char* name) {
 
 int main(int argc, char** argv) {
     std::string dllDirectory, className = "Main";
-    bool defaults = false, ignore = false, unchecked = false;
+    bool defaults = false, ignore = false, unchecked = false, keepRefs = false, deleteTwice = false;
     std::vector<std::string> options;
     Command command;
     int envSlot = -1, vmSlot = -1;
@@ -169,6 +171,10 @@ int main(int argc, char** argv) {
             command.stay = true;
         else if (flag == "-unchecked")
             unchecked = true;
+        else if (flag == "-keep-refs")
+            keepRefs = true;
+        else if (flag == "-delete-twice")
+            deleteTwice = true;
         else if (flag == "-release")
             command.release = value(1), ++at;
         else if (flag == "-env-slot")
@@ -231,7 +237,10 @@ int main(int argc, char** argv) {
         jstring arg = argumentString(env, argv[i]);
         check(!arg, StringFails, std::string("no String for ") + argv[i]);
         env->SetObjectArrayElement(mainArgs, jsize(i - at), arg);
-        env->DeleteLocalRef(arg);
+        if (!keepRefs)
+            env->DeleteLocalRef(arg);
+        if (deleteTwice)
+            env->DeleteLocalRef(arg);
     }
     env->CallStaticVoidMethod(mainClass, mainMethod, mainArgs);
     int exitCode = 0;

@@ -120,6 +120,8 @@ void apply(StandinSettings& s, const std::string& source, const std::string& ent
         s.loadLibrary = value;
     } else if (key == "record-handles") {
         s.recordHandles = num() != 0;
+    } else if (key == "start-child") {
+        s.startChild = value;
     } else {
         // A mistyped key would otherwise leave a test checking the default.
         failUnrecorded(source + ": unknown setting: " + line);

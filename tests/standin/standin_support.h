@@ -32,6 +32,7 @@ struct StandinSettings {
     bool recordLibrary = false; // the library's own path joins the record
     std::string loadLibrary;    // loaded by bare name at creation, as a VM loads its own
     bool recordHandles = false; // whether the standard output and error pass to children
+    std::string startChild;     // a command line started at creation, never waited for
 };
 
 // Read at the first call: standin.ini beside the DLL, then TAVI_STANDIN's

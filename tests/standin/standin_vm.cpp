@@ -240,7 +240,15 @@ struct ThreadEnv {
     const char* attachedBy;
     bool daemon;
     ThrowableObject* pending = nullptr;
+    // The live local references of the thread's one native frame, each
+    // object with how many it has; they end with the thread's attachment.
+    std::map<const Object*, long> localReferences;
+    long liveLocalReferences = 0;
 };
+
+// What a thread may hold without EnsureLocalCapacity or PushLocalFrame, which
+// the stand-in does not offer; a VM that checks JNI reports a frame past it.
+const long localCapacity = 16;
 
 extern const JNINativeInterface_ envTable;
 extern const JNIInvokeInterface_ vmTable;
@@ -261,7 +269,8 @@ ThreadEnv* attachThisThread(const char* how, bool daemon, const char* name) {
     ThreadEnv* env = attachedEnv();
     if (!env) {
         std::string threadName = name ? name : "Thread-" + std::to_string(unnamedThreads++);
-        env = new ThreadEnv{{&envTable}, GetCurrentThreadId(), threadName, how, daemon};
+        env = new ThreadEnv{
+            {&envTable}, GetCurrentThreadId(), threadName, how, daemon, nullptr, {}, 0};
         attached[env->tid] = env;
     }
     return env;
@@ -332,6 +341,20 @@ void outOfMemory(ThreadEnv* thread) {
     raise(thread, "java.lang.OutOfMemoryError", "Java heap space");
 }
 
+// A new local reference to object, which function returns.
+template <class Handle>
+Handle localReference(ThreadEnv* thread, const char* function, Object* object) {
+    if (!object)
+        return nullptr;
+    if (thread->liveLocalReferences >= localCapacity)
+        misuse(function, "a local reference past the " + std::to_string(localCapacity) +
+                             " that a thread may hold without EnsureLocalCapacity or "
+                             "PushLocalFrame; DeleteLocalRef frees them");
+    ++thread->liveLocalReferences;
+    ++thread->localReferences[object];
+    return handleOf<Handle>(object);
+}
+
 // ---------------------------------------------------------------------------
 // JNIEnv functions.
 
@@ -348,7 +371,7 @@ jclass JNICALL findClass(JNIEnv* env, const char* name) {
     record({"FindClass", name, missing ? "missing" : "found"});
     if (missing)
         raise(thread, "java.lang.NoClassDefFoundError", name);
-    return missing ? nullptr : handleOf<jclass>(new ClassObject(name));
+    return missing ? nullptr : localReference<jclass>(thread, "FindClass", new ClassObject(name));
 }
 
 jmethodID JNICALL getStaticMethodID(JNIEnv* env, jclass clazz, const char* name,
@@ -386,7 +409,8 @@ jstring JNICALL newStringUTF(JNIEnv* env, const char* utf) {
     record({function, std::to_string(stringCalls), utf, fails ? "null" : "ok"});
     if (fails)
         outOfMemory(thread);
-    return fails ? nullptr : handleOf<jstring>(new StringObject(reading.units));
+    return fails ? nullptr
+                 : localReference<jstring>(thread, function, new StringObject(reading.units));
 }
 
 jstring JNICALL newString(JNIEnv* env, const jchar* unicode, jsize length) {
@@ -403,7 +427,7 @@ jstring JNICALL newString(JNIEnv* env, const jchar* unicode, jsize length) {
             fails ? "null" : "ok"});
     if (fails)
         outOfMemory(thread);
-    return fails ? nullptr : handleOf<jstring>(new StringObject(units));
+    return fails ? nullptr : localReference<jstring>(thread, function, new StringObject(units));
 }
 
 jobjectArray JNICALL newObjectArray(JNIEnv* env, jsize length, jclass elementClass,
@@ -420,7 +444,8 @@ jobjectArray JNICALL newObjectArray(JNIEnv* env, jsize length, jclass elementCla
         outOfMemory(thread);
         return nullptr;
     }
-    return handleOf<jobjectArray>(new ArrayObject(cls->name, std::vector<Object*>(length, first)));
+    return localReference<jobjectArray>(
+        thread, function, new ArrayObject(cls->name, std::vector<Object*>(length, first)));
 }
 
 ArrayObject* elementOf(const char* function, jobjectArray array, jsize index) {
@@ -442,8 +467,9 @@ void JNICALL setObjectArrayElement(JNIEnv* env, jobjectArray array, jsize index,
 
 jobject JNICALL getObjectArrayElement(JNIEnv* env, jobjectArray array, jsize index) {
     const char* function = "GetObjectArrayElement";
-    enter(env, function);
-    return handleOf<jobject>(elementOf(function, array, index)->elements[index]);
+    ThreadEnv* thread = enter(env, function);
+    return localReference<jobject>(thread, function,
+                                   elementOf(function, array, index)->elements[index]);
 }
 
 jsize JNICALL getArrayLength(JNIEnv* env, jarray array) {
@@ -586,7 +612,7 @@ jboolean JNICALL exceptionCheck(JNIEnv* env) {
 jthrowable JNICALL exceptionOccurred(JNIEnv* env) {
     ThreadEnv* thread = enter(env, "ExceptionOccurred");
     record({"ExceptionOccurred", pendingText(thread)});
-    return handleOf<jthrowable>(thread->pending);
+    return localReference<jthrowable>(thread, "ExceptionOccurred", thread->pending);
 }
 
 void JNICALL exceptionClear(JNIEnv* env) {
@@ -612,8 +638,16 @@ void JNICALL exceptionDescribe(JNIEnv* env) {
 }
 
 void JNICALL deleteLocalRef(JNIEnv* env, jobject reference) {
-    enter(env, "DeleteLocalRef");
-    anyObject("DeleteLocalRef", reference, "the reference", true);
+    ThreadEnv* thread = enter(env, "DeleteLocalRef");
+    const Object* object = anyObject("DeleteLocalRef", reference, "the reference", true);
+    if (!object)
+        return;
+    auto found = thread->localReferences.find(object);
+    if (found == thread->localReferences.end())
+        misuse("DeleteLocalRef", "the reference is no live local reference of this thread");
+    if (--found->second == 0)
+        thread->localReferences.erase(found);
+    --thread->liveLocalReferences;
 }
 
 // ---------------------------------------------------------------------------
@@ -798,6 +832,31 @@ std::string inheritance(DWORD standardHandle) {
     return flags & HANDLE_FLAG_INHERIT ? "inheritable" : "private";
 }
 
+// Starts the command line as a Java program starts a tool whose output it
+// discards: every inheritable handle passes, its standard handles are the
+// null device. Not waited for. Its process id, or "failed <error>".
+std::string startChild(std::string commandLine) {
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    HANDLE nul =
+        CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inheritable, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
+    PROCESS_INFORMATION info = {};
+    BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                  nullptr, &startup, &info);
+    DWORD error = GetLastError();
+    if (nul != INVALID_HANDLE_VALUE)
+        CloseHandle(nul);
+    if (!started)
+        return "failed " + std::to_string(error);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return std::to_string(info.dwProcessId);
+}
+
 } // namespace
 
 jint JNICALL JNI_CreateJavaVM(JavaVM** pvm, void** penv, void* args) {
@@ -843,6 +902,9 @@ jint JNICALL JNI_CreateJavaVM(JavaVM** pvm, void** penv, void* args) {
     // only through handles that may be inherited.
     if (s.recordHandles)
         record({"standardHandles", inheritance(STD_OUTPUT_HANDLE), inheritance(STD_ERROR_HANDLE)});
+    // A program that the IDE's Java side starts, and that outlives it.
+    if (!s.startChild.empty())
+        record({"startedChild", startChild(s.startChild)});
 #ifdef STANDIN_DEPENDENT_VM
     std::string runtime = standinRuntimeName();
     record({"runtime", runtime});

@@ -36,8 +36,8 @@ const char* const refusal = "An argument cannot be passed on as it was given: th
 
 struct NameCase {
     const char* name;
-    std::wstring argument;
-    std::string shown; // in the message; "" where the launch goes on
+    std::vector<std::wstring> arguments;
+    std::string shown; // in the message: the first refused; "" where the launch goes on
 };
 
 struct NameRun {
@@ -64,20 +64,25 @@ TEST_P(LossyName, IsRefusedBeforeAnythingRuns) {
     run.program = installLauncher(installation, program);
     run.workDir = start;
     run.setEnv = {{"PATH", fixedPath}};
-    run.wideCommandLine = L"\"" + widened(run.program) + L"\" " +
-                          (kaln ? L"" : widened(quietShell) + L" ") + L"\"" + c.argument + L"\"";
+    run.wideCommandLine =
+        L"\"" + widened(run.program) + L"\"" + (kaln ? L"" : L" " + widened(quietShell));
+    for (const std::wstring& argument : c.arguments)
+        run.wideCommandLine += L" \"" + argument + L"\"";
 
     if (c.shown.empty()) {
-        writeFile(start + "\\" + narrowed(c.argument), "class A {}");
-        RunResult result = runProgram(run);
-        EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
         // kaln passes a name on as typed; the IDE launchers make it absolute
         // against the user's directory. main gets the name's own Java string.
-        std::wstring name = (kaln ? L"" : widened(start) + L"\\") + c.argument;
+        std::vector<std::wstring> names;
+        for (const std::wstring& argument : c.arguments) {
+            writeFile(start + "\\" + narrowed(argument), "class A {}");
+            names.push_back((kaln ? L"" : widened(start) + L"\\") + argument);
+        }
+        RunResult result = runProgram(run);
+        EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
         std::vector<std::wstring> received;
         for (const std::string& arg : vmMainArguments(readVmRecord(installation.record)))
             received.push_back(javaStringOf(arg));
-        EXPECT_EQ(received, std::vector<std::wstring>{name});
+        EXPECT_EQ(received, names);
         return;
     }
     BoxedRun boxed = runAnsweringBox(run);
@@ -89,15 +94,19 @@ TEST_P(LossyName, IsRefusedBeforeAnythingRuns) {
 std::vector<NameRun> nameRuns() {
     const std::vector<NameCase> cases = {
         // U+FF02 FULLWIDTH QUOTATION MARK: best fit '"'.
-        {"fullwidth_quotation_mark", L"x\xFF02 -J-agentpath:\\\\host\\share\\a.dll \xFF02.java",
+        {"fullwidth_quotation_mark",
+         {L"x\xFF02 -J-agentpath:\\\\host\\share\\a.dll \xFF02.java"},
          "x? -J-agentpath:\\\\host\\share\\a.dll ?.java"},
         // U+FF3C FULLWIDTH REVERSE SOLIDUS: best fit '\'.
-        {"fullwidth_reverse_solidus", L"..\xFF3C..\xFF3Cwin.ini", "..?..?win.ini"},
+        {"fullwidth_reverse_solidus", {L"..\xFF3C..\xFF3Cwin.ini"}, "..?..?win.ini"},
         // U+2033 DOUBLE PRIME: a quote's look-alike on Windows.
-        {"double_prime", L"say \x2033hi\x2033.java", "say ?hi?.java"},
+        {"double_prime", {L"say \x2033hi\x2033.java"}, "say ?hi?.java"},
+        // The first that cannot pass is named, after one that can and
+        // before another that cannot.
+        {"first_of_two_refused", {L"fine.java", L"a\xFF3C.java", L"b\x2033.java"}, "a?.java"},
         // The ANSI code page of the tests (1252) holds e-acute and the euro
         // sign exactly.
-        {"exact_non_ascii", L"caf\xE9 \x20AC.java", ""},
+        {"exact_non_ascii", {L"caf\xE9 \x20AC.java", L"na\xEFve.java"}, ""},
     };
     std::vector<NameRun> runs;
     for (const NameCase& c : cases)

@@ -246,6 +246,59 @@ INSTANTIATE_TEST_SUITE_P(
                     {}}),
     [](const testing::TestParamInfo<SettingCase>& info) { return info.param.name; });
 
+// A thread may hold 16 local references without asking for more: the
+// driver's two classes and array leave room for 13 strings it keeps; the
+// 14th is refused, loudly, as a VM that checks JNI refuses it. Freed ones
+// make room again; one freed twice is refused.
+struct LocalReferenceCase {
+    const char* name;
+    const char* flag; // the driver's -keep-refs or -delete-twice, or none
+    int strings;
+    DWORD exitCode;
+    const char* function; // the one refused
+    const char* problem;
+};
+
+const char* const pastTheCapacity =
+    "a local reference past the 16 that a thread may hold without EnsureLocalCapacity or "
+    "PushLocalFrame; DeleteLocalRef frees them";
+
+class StandinVmLocalReferences : public testing::TestWithParam<LocalReferenceCase> {};
+
+TEST_P(StandinVmLocalReferences, AreCountedUpToTheCapacity) {
+    const LocalReferenceCase& c = GetParam();
+    Installation installation = makeInstallation();
+    std::vector<std::string> args;
+    if (c.flag)
+        args.push_back(c.flag);
+    args.push_back("{jvm}");
+    for (int i = 0; i < c.strings; ++i)
+        args.push_back("s" + std::to_string(i));
+    DriverRun run = drive(installation, args);
+    EXPECT_EQ(run.result.exitCode, c.exitCode) << run.result.err;
+    const VmEvent* misuse = firstEvent(run.events, "misuse");
+    if (c.exitCode == 0) {
+        EXPECT_FALSE(misuse) << eventText(*misuse);
+        EXPECT_EQ(vmMainArguments(run.events).size(), size_t(c.strings));
+        return;
+    }
+    EXPECT_EQ(run.result.err, std::string("stand-in VM: ") + c.function + ": " + c.problem + "\n");
+    ASSERT_TRUE(misuse);
+    EXPECT_EQ(misuse->fields, (std::vector<std::string>{c.function, c.problem}));
+    EXPECT_EQ(eventsNamed(run.events, "NewString").size(), size_t(c.strings));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StandinVmLocalReferences,
+    testing::Values(LocalReferenceCase{"kept_up_to_the_capacity", "-keep-refs", 13, 0, nullptr,
+                                       nullptr},
+                    LocalReferenceCase{"kept_past_the_capacity", "-keep-refs", 14, 99, "NewString",
+                                       pastTheCapacity},
+                    LocalReferenceCase{"freed_each", nullptr, 40, 0, nullptr, nullptr},
+                    LocalReferenceCase{"freed_twice", "-delete-twice", 1, 99, "DeleteLocalRef",
+                                       "the reference is no live local reference of this thread"}),
+    [](const testing::TestParamInfo<LocalReferenceCase>& info) { return info.param.name; });
+
 size_t indexOf(const std::vector<std::string>& texts, const std::string& text) {
     for (size_t i = 0; i < texts.size(); ++i)
         if (texts[i] == text)

@@ -354,10 +354,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  "{bin}\\out.txt"}),
     [](const testing::TestParamInfo<RedirectCase>& info) { return info.param.name; });
 
-// The update process inherits the launcher's handles; its output reaches the
-// redirect file only through a handle that children may inherit (Wine copies
-// a parent's standard handles either way, so the flag itself is checked).
-TEST(Redirect, FilePassesToChildProcesses) {
+// The redirect file is the launcher's own: no child inherits it. Its update
+// process gets a duplicate (tests/desktop/update_output_test.cpp).
+TEST(Redirect, FileIsNoStandardHandleChildrenInherit) {
     FixtureSdk sdk;
     sdk.settings = "record-handles=1\n";
     Installation installation = makeInstallation(sdk);
@@ -368,8 +367,38 @@ TEST(Redirect, FilePassesToChildProcesses) {
     std::vector<VmEvent> events = readVmRecord(installation.record);
     const VmEvent* handles = firstEvent(events, "standardHandles");
     ASSERT_TRUE(handles) << "no VM was created";
-    EXPECT_EQ(handles->fields, (std::vector<std::string>{"inheritable", "inheritable"}));
+    EXPECT_EQ(handles->fields, (std::vector<std::string>{"private", "private"}));
     EXPECT_TRUE(fileExists(installation.bin + "\\out.txt"));
+}
+
+// A program that the IDE's Java side starts outlives the IDE; the user's next
+// launch with the same -redirect file still starts (no message 16).
+TEST(Redirect, NextLaunchGetsTheFileWhileAProgramTheIdeStartedRuns) {
+    Installation installation = makeInstallation();
+    writeFile(installation.bin + "\\tavi.conf", "SetJavaHome " + installation.jdk + "\r\n");
+    // Started as from the shell: no pipe of the test's passes to the program.
+    ProgramRun first =
+        launcherRun(installation, "taviw.exe", {"-nomsgbox", "-redirect", "ide.log", "-multi"});
+    first.likeTheShell = true;
+    first.setEnv = {
+        {"TAVI_STANDIN", "start-child=\"" + binDirectory() + "\\winprobe.exe\" sleep 20000"}};
+    EXPECT_EQ(runProgram(first, 30000).exitCode, 0u);
+    std::vector<VmEvent> events = readVmRecord(installation.record);
+    const VmEvent* child = firstEvent(events, "startedChild");
+    ASSERT_TRUE(child) << "no VM was created";
+    DWORD pid = strtoul(child->fields[0].c_str(), nullptr, 10);
+    ASSERT_NE(pid, 0u) << child->fields[0];
+    HANDLE program = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+    ASSERT_TRUE(program);
+    EXPECT_EQ(WaitForSingleObject(program, 0), DWORD(WAIT_TIMEOUT)) << "the program has ended";
+
+    ProgramRun next =
+        launcherRun(installation, "taviw.exe", {"-nomsgbox", "-redirect", "ide.log", "-multi"});
+    next.likeTheShell = true;
+    EXPECT_EQ(runProgram(next, 30000).exitCode, 0u) << "message 16: the program holds ide.log";
+    TerminateProcess(program, 0);
+    WaitForSingleObject(program, 5000);
+    CloseHandle(program);
 }
 
 TEST(Redirect, NomsgboxAfterRedirectNamesTheFile) {

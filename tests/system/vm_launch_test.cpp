@@ -218,9 +218,20 @@ TEST_P(MainArguments, ArriveInAStringArrayOnTheMainThread) {
     EXPECT_EQ(call->tid, create->tid) << "main runs on the thread that created the VM";
 }
 
+// More arguments than the local references a thread may hold: each string
+// is freed once the array holds it (the stand-in refuses a 17th reference).
+std::vector<std::string> manyArguments() {
+    std::vector<std::string> args;
+    for (int i = 0; i < 40; ++i)
+        args.push_back("a" + std::to_string(i));
+    return args;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, MainArguments,
     testing::Values(ArgumentsCase{"none", {}, {}},
+                    ArgumentsCase{"more_than_the_local_references", manyArguments(),
+                                  manyArguments()},
                     ArgumentsCase{"several", {"a.java", "-x", "b c", ""}, {"a.java", "-x", "b c"}},
                     // Each ANSI character becomes its Java character, the euro
                     // sign (0x80) too; the record shows them in UTF-8.
@@ -484,6 +495,7 @@ struct DependencyCase {
     const char* name;
     std::string javaHome; // {jdk} expands; relative to bin otherwise
     bool decoyOnPath;
+    bool besideTheVm = false; // the run time in jre\bin\client, beside jvm.dll
 };
 
 class VmDependency : public testing::TestWithParam<DependencyCase> {};
@@ -495,6 +507,11 @@ TEST_P(VmDependency, IsFoundInTheRuntimeDirectory) {
     Launch launch = makeLaunch("", sdk);
     writeFile(launch.installation.bin + "\\tavi.conf",
               "SetJavaHome " + expand(c.javaHome, launch.places()) + "\r\n");
+    if (c.besideTheVm) {
+        std::string bin = launch.installation.jdk + "\\jre\\bin";
+        ASSERT_TRUE(MoveFileA((bin + "\\standin_runtime.dll").c_str(),
+                              (bin + "\\client\\standin_runtime.dll").c_str()));
+    }
     ProgramRun program = run(launch, "tavi.exe", {"-nomsgbox"});
     if (c.decoyOnPath) {
         std::string decoys = launch.installation.root + "\\decoys";
@@ -515,7 +532,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DependencyCase{"absolute_java_home", "{jdk}", false},
                     DependencyCase{"relative_java_home", R"(..\jdk)", false},
                     DependencyCase{"relative_with_forward_slashes", "../jdk", false},
-                    DependencyCase{"decoy_on_path", "{jdk}", true}),
+                    DependencyCase{"decoy_on_path", "{jdk}", true},
+                    // The library's own directory is searched too.
+                    DependencyCase{"beside_the_vm", "{jdk}", false, true},
+                    DependencyCase{"beside_the_vm_decoy_on_path", "{jdk}", true, true}),
     [](const testing::TestParamInfo<DependencyCase>& info) { return info.param.name; });
 
 } // namespace

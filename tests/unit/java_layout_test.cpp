@@ -53,8 +53,40 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"empty_directory", {}, nullptr}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
 
+// A Java home at the root of the current drive, for one test: the prefix's
+// C: (the test directories lie on Z:, the machine's own root). Taken away,
+// and the current directory put back, however the test ends.
+class DriveRootJavaHome {
+  public:
+    DriveRootJavaHome() {
+        DWORD length = GetCurrentDirectoryA(sizeof previous_, previous_);
+        if (length == 0 || length >= sizeof previous_)
+            previous_[0] = '\0';
+        planted_ = !fileExists(javaExe) && writeFile(javaExe, "MZ");
+        inPlace_ = planted_ && SetCurrentDirectoryA("C:\\");
+    }
+    ~DriveRootJavaHome() {
+        if (previous_[0])
+            SetCurrentDirectoryA(previous_);
+        if (planted_)
+            removeTree("C:\\jre");
+    }
+    DriveRootJavaHome(const DriveRootJavaHome&) = delete;
+    DriveRootJavaHome& operator=(const DriveRootJavaHome&) = delete;
+    bool inPlace() const { return inPlace_; }
+
+    static constexpr const char* javaExe = "C:\\jre\\bin\\java.exe";
+
+  private:
+    char previous_[MAX_PATH * 4] = {};
+    bool planted_ = false, inPlace_ = false;
+};
+
 TEST(JavaHomeLayout, EmptyHomeIsNoneEvenWhereTheDriveRootHasOne) {
-    // The current directory's drive root is what an empty home would name.
+    DriveRootJavaHome root;
+    ASSERT_TRUE(root.inPlace()) << "cannot plant " << DriveRootJavaHome::javaExe;
+    // What an empty home would name, were it taken as a path.
+    ASSERT_NE(GetFileAttributesA("\\jre\\bin\\java.exe"), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(javaHomeLayout(""), nullptr);
     EXPECT_EQ(javaHomeLayout(nullptr), nullptr);
     EXPECT_FALSE(javaHomeValid(""));

@@ -71,8 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
                   machineUnknown},
         ImageCase{"mz_alone", "MZ", machineUnknown}, ImageCase{"empty", "", machineUnknown},
         ImageCase{"offset_past_the_end", image(0x80, machineAmd64).substr(0, 64), machineUnknown},
-        ImageCase{"offset_beyond_any_library", withByte(image(0x80, machineAmd64), 0x3f, '\x7f'),
-                  machineUnknown},
+        // The reader goes no further than 1 MiB into a file: a header past it
+        // is never read, though the file holds it.
+        ImageCase{"header_at_the_furthest_offset", image(1u << 20, machineAmd64), machineAmd64},
+        ImageCase{"offset_beyond_any_library", image((1u << 20) + 8, machineAmd64), machineUnknown},
         ImageCase{"offset_zero", image(0x80, machineAmd64).replace(0x3c, 4, 4, '\0'),
                   machineUnknown}),
     [](const testing::TestParamInfo<ImageCase>& info) { return info.param.name; });

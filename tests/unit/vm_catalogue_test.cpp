@@ -99,6 +99,39 @@ TEST(VmAliasTable, SlotCountIsAMultipleOf16AndNamesMatchExactly) {
     EXPECT_FALSE(isKnownVm(config, "vm"));
 }
 
+// A target names a directory, never a VM of its own: "-x" stays an
+// application argument when x is only where another VM's library lies.
+struct KnownVmCase {
+    const char* name;
+    std::vector<const char*> lines;
+    const char* asked;
+    bool known;
+};
+
+class KnownVm : public testing::TestWithParam<KnownVmCase> {};
+
+TEST_P(KnownVm, IsANameOfTheTableNeverATarget) {
+    LaunchConfig config;
+    for (const char* line : GetParam().lines)
+        parseJvmCfgLine(config, line);
+    EXPECT_EQ(isKnownVm(config, GetParam().asked), GetParam().known);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KnownVm,
+    testing::Values(KnownVmCase{"alias_name", {"-hotspot ALIASED_TO -client"}, "hotspot", true},
+                    KnownVmCase{"alias_target", {"-hotspot ALIASED_TO -client"}, "client", false},
+                    KnownVmCase{"warn_target", {"-classic WARN"}, "fvm", false},
+                    KnownVmCase{"target_of_a_later_pair",
+                                {"-server KNOWN", "-hotspot ALIASED_TO -client"},
+                                "client",
+                                false},
+                    KnownVmCase{"name_after_an_alias",
+                                {"-hotspot ALIASED_TO -client", "-server KNOWN"},
+                                "server",
+                                true}),
+    [](const testing::TestParamInfo<KnownVmCase>& info) { return info.param.name; });
+
 // The table after n pairs: its slot count, the pairs in order with every
 // unused slot none after them, and each name found.
 struct TableSizeCase {
