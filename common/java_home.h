@@ -13,6 +13,14 @@ bool rewriteJavaHome(const char* javaHome, const char* path);
 // cancelled.
 const char* promptForJavaHome();
 
+// Puts home into the prompt's edit box for its next showing, with OK enabled
+// there, so that the user confirms it or browses for another.
+void suggestJavaHome(const char* home);
+
+// An unattended run (TAVI_NOMSGBOX=1) asks nobody: the prompt is skipped and
+// the launch ends as if the user had cancelled.
+bool javaHomePromptSkipped();
+
 // Cuts a picked java.exe path down to its SDK directory, in place.
 void cutJavaExeSuffix(char* entry);
 
