@@ -81,9 +81,9 @@ class MachineJavaHomes : public testing::Test {
 
         std::string jdk = "SOFTWARE\\JavaSoft\\JDK";
         machineKey(jdk, "CurrentVersion", "17");
-        // Listed before the current version by the system, found after it.
         sources.push_back(machineKey(jdk + "\\17", "JavaHome", root + "\\jdk17"));
-        sources.push_back(machineKey(jdk + "\\21.0.1", "JavaHome", root + "\\broken"));
+        // Listed before the current version by the system, found after it.
+        sources.push_back(machineKey(jdk + "\\11.0.1", "JavaHome", root + "\\broken"));
         std::string kit = "SOFTWARE\\JavaSoft\\Java Development Kit";
         machineKey(kit, "CurrentVersion", "1.8");
         sources.push_back(machineKey(kit + "\\1.8", "JavaHome", root + "\\jdk8"));
@@ -332,6 +332,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "Java home candidate {other} from {bin}\\tavi.conf: used\n"
                    "jvm.cfg read from {other}\\lib\\jvm.cfg\n"
                    "VM chosen: client\n"},
+        // The program takes -verbose once it handles help itself.
+        SourceCase{"handled_help",
+                   "tavi.exe",
+                   "{jdk}",
+                   "",
+                   false,
+                   {"-J-Dapplication.handle.help=true", "-verbose"},
+                   ""},
         SourceCase{"not_verbose", "tavi.exe", "nowhere", "", true, {"x"}, ""},
         // The operand of -mainclass is no option.
         SourceCase{"main_class_operand",

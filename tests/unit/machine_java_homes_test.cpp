@@ -36,6 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                     VersionCase{"9", "10"}, VersionCase{"11.0.2", "11.0.10"},
                     VersionCase{"1.7.0_80", "1.8"}, VersionCase{"17", "17.0.1"},
                     VersionCase{"1.8.0_292", "1.8.0_301"},
+                    // Temurin 8 names itself 8.0.392, the JavaSoft keys 1.8.0_401.
+                    VersionCase{"8.0.392.8", "1.8.0_401"},
                     // The installers' key names: Zulu's, Temurin's four numbers.
                     VersionCase{"zulu-11", "zulu-17"}, VersionCase{"11.0.2.9", "17.0.1.12"},
                     VersionCase{"", "1.8"},
