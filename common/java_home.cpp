@@ -60,10 +60,12 @@ void noteJavaHome(JavaHomeTrail& trail, const char* home, const char* source, co
 }
 
 // The layout alone decides, as it always did: a home of the other
-// architecture is told by message 3 when its VM is loaded.
+// architecture is told by message 3 when its VM is loaded. A home used ends
+// the trail, which then needs no entry for it.
 bool tryJavaHome(JavaHomeTrail& trail, const char* home, const char* source) {
     if (javaHomeValid(home)) {
-        noteJavaHome(trail, home, source, "used", "");
+        if (trail.verbose)
+            printf("Java home candidate %s from %s: used\n", home, source);
         return true;
     }
     char* rejection = javaHomeLayoutRejection(home);

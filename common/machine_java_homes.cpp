@@ -153,7 +153,9 @@ void addPathJavaHome(JavaHomeCandidates& list, uint16_t launcher) {
     char* entry = path;
     for (;;) {
         size_t length = strcspn(entry, ";");
-        char* directory = trimCharacters(copyPrefix(entry, length), "\" ");
+        char* quoted = copyPrefix(entry, length);
+        char* directory = trimCharacters(quoted, "\" ");
+        free(quoted);
         char* javaExe =
             concatStrings(directory, endsWithChar(directory, '\\') ? "" : "\\", "java.exe");
         bool found = !isNullOrEmpty(directory) && pathExists(javaExe);
