@@ -134,7 +134,7 @@ void resolveJavaHome(LaunchConfig& config) {
                 fprintf(stderr,
                         "ERROR: No usable Java home, and TAVI_NOMSGBOX=1 skips the prompt. "
                         "Tried: %s. Set SetJavaHome in %s, or give --SetJavaHome=<directory>.\n",
-                        trail.tried.text,
+                        trail.tried.text ? trail.tried.text : "",
                         config.configPath ? config.configPath : "the configuration");
                 endProcess(1);
             }
