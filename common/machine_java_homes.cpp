@@ -15,8 +15,9 @@
 
 namespace {
 
-// Where the JDK installers record their homes, below HKEY_LOCAL_MACHINE:
-// <key>\<version><below> holds the home in the value named. The JavaSoft keys
+// Where the JDK installers record their homes, below HKEY_LOCAL_MACHINE, or
+// below HKEY_CURRENT_USER for an installation for one user: <key>\<version>
+// <below> holds the home in the value named. The JavaSoft keys
 // name their current version in CurrentVersion.
 struct InstallerKey {
     const char* key;
@@ -179,27 +180,27 @@ void addPathJavaHome(JavaHomeCandidates& list, uint16_t launcher) {
     free(path);
 }
 
-void addInstallerJavaHome(JavaHomeCandidates& list, const InstallerKey& installer,
-                          const char* version, uint16_t launcher) {
+void addInstallerJavaHome(JavaHomeCandidates& list, RegistryHive hive,
+                          const InstallerKey& installer, const char* version, uint16_t launcher) {
     char* key = concatStrings(installer.key, "\\", version, installer.below);
-    char* home = machineRegistryString(key, installer.value);
-    char* source = concatStrings("HKLM\\", key);
+    char* home = installerRegistryString(hive, key, installer.value);
+    char* source = concatStrings(hive == userHive ? "HKCU\\" : "HKLM\\", key);
     addJudged(list, home, source, version, launcher);
     free(source);
     free(home);
     free(key);
 }
 
-void addInstallerJavaHomes(JavaHomeCandidates& list, uint16_t launcher) {
+void addInstallerJavaHomes(JavaHomeCandidates& list, RegistryHive hive, uint16_t launcher) {
     for (const InstallerKey& installer : installerKeys) {
         char* current = installer.currentVersion
-                            ? machineRegistryString(installer.key, "CurrentVersion")
+                            ? installerRegistryString(hive, installer.key, "CurrentVersion")
                             : nullptr;
         if (!isNullOrEmpty(current))
-            addInstallerJavaHome(list, installer, current, launcher);
-        forEachMachineSubkey(installer.key, [&](const char* version) {
+            addInstallerJavaHome(list, hive, installer, current, launcher);
+        forEachInstallerSubkey(hive, installer.key, [&](const char* version) {
             if (!current || !equalsIgnoreCase(version, current))
-                addInstallerJavaHome(list, installer, version, launcher);
+                addInstallerJavaHome(list, hive, installer, version, launcher);
         });
         free(current);
     }
@@ -301,7 +302,8 @@ void findMachineJavaHomes(JavaHomeCandidates& list, uint16_t launcher) {
         free(version);
         free(javaHome);
     }
-    addInstallerJavaHomes(list, launcher);
+    addInstallerJavaHomes(list, machineHive, launcher);
+    addInstallerJavaHomes(list, userHive, launcher);
     addPathJavaHome(list, launcher);
 }
 

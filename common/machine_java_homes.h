@@ -42,7 +42,8 @@ int compareJavaVersions(const char* a, const char* b);
 int32_t bestJavaHomeCandidate(const JavaHomeCandidates& list);
 
 // Appends and judges the machine's Java homes, in this order: JAVA_HOME, the
-// installers' registry keys, the java.exe found on PATH. A home already
+// installers' registry keys (the machine's, then the user's), the java.exe
+// found on PATH. A home already
 // listed is not listed again.
 void findMachineJavaHomes(JavaHomeCandidates& list, uint16_t launcher);
 

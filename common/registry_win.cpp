@@ -49,7 +49,11 @@ namespace {
 
 // No KEY_WOW64_* flag: a process sees its own architecture's view, the one
 // whose Java homes it can load.
-const REGSAM machineReadAccess = KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS;
+const REGSAM installerReadAccess = KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS;
+
+HKEY rootOf(RegistryHive hive) {
+    return hive == userHive ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+}
 
 // A value of any length; what was read is terminated, since the system does
 // not promise a NUL.
@@ -84,9 +88,9 @@ char* expandVariables(char* value) {
 
 } // namespace
 
-char* machineRegistryString(const char* path, const char* name) {
+char* installerRegistryString(RegistryHive hive, const char* path, const char* name) {
     ScopedKey key;
-    if (systemCalls.regOpenKeyEx(HKEY_LOCAL_MACHINE, path, 0, machineReadAccess, key.receive()) !=
+    if (systemCalls.regOpenKeyEx(rootOf(hive), path, 0, installerReadAccess, key.receive()) !=
         ERROR_SUCCESS)
         return nullptr;
     DWORD type = 0;
@@ -96,9 +100,10 @@ char* machineRegistryString(const char* path, const char* name) {
     return value;
 }
 
-void forEachMachineSubkey(const char* path, const std::function<void(const char* name)>& visit) {
+void forEachInstallerSubkey(RegistryHive hive, const char* path,
+                            const std::function<void(const char* name)>& visit) {
     ScopedKey key;
-    if (systemCalls.regOpenKeyEx(HKEY_LOCAL_MACHINE, path, 0, machineReadAccess, key.receive()) !=
+    if (systemCalls.regOpenKeyEx(rootOf(hive), path, 0, installerReadAccess, key.receive()) !=
         ERROR_SUCCESS)
         return;
     // A key name has at most 255 characters.

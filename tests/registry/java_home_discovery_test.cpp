@@ -27,13 +27,15 @@ const char* const installerKeys[] = {
 };
 
 void deleteInstallerKeys() {
-    for (const char* key : installerKeys)
-        RegDeleteTreeA(HKEY_LOCAL_MACHINE, key);
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+        for (const char* key : installerKeys)
+            RegDeleteTreeA(root, key);
 }
 
-std::string machineKey(const std::string& key, const std::string& value, const std::string& data) {
-    EXPECT_TRUE(setRegistryString(HKEY_LOCAL_MACHINE, key, value, data)) << key;
-    return "HKLM\\" + key;
+std::string machineKey(const std::string& key, const std::string& value, const std::string& data,
+                       HKEY root = HKEY_LOCAL_MACHINE) {
+    EXPECT_TRUE(setRegistryString(root, key, value, data)) << key;
+    return (root == HKEY_CURRENT_USER ? "HKCU\\" : "HKLM\\") + key;
 }
 
 // A VM library of the machine type the launcher cannot load.
@@ -59,8 +61,8 @@ struct Expected {
 };
 
 // Each distribution's installer keys, both JavaSoft keys with their
-// CurrentVersion, a home of each architecture, a broken one, and a later JDK
-// whose bin is on PATH.
+// CurrentVersion, a home of each architecture, a broken one, one installed
+// for the user alone, and a later JDK whose bin is on PATH.
 class MachineJavaHomes : public testing::Test {
   protected:
     void SetUp() override {
@@ -71,7 +73,7 @@ class MachineJavaHomes : public testing::Test {
         FixtureSdk later;
         later.j2se = false;
         later.jdk9 = true;
-        for (const char* home : {"jdk17", "temurin11", "ms21", "pathjdk"})
+        for (const char* home : {"jdk17", "temurin11", "ms21", "user17", "pathjdk"})
             makeFixtureSdk(root + "\\" + home, later);
         for (const char* home : {"jdk8", "zulu17", "javahome"})
             makeFixtureSdk(root + "\\" + home);
@@ -95,6 +97,9 @@ class MachineJavaHomes : public testing::Test {
                                      root + "\\ms21"));
         sources.push_back(machineKey("SOFTWARE\\Azul Systems\\Zulu\\zulu-17", "InstallationPath",
                                      root + "\\zulu17"));
+        // Installed for this user only.
+        sources.push_back(machineKey("SOFTWARE\\Eclipse Adoptium\\JDK\\17.0.9.9\\hotspot\\MSI",
+                                     "Path", root + "\\user17", HKEY_CURRENT_USER));
         path = root + "\\pathjdk\\bin;" + fixedPath;
     }
 
@@ -112,6 +117,7 @@ class MachineJavaHomes : public testing::Test {
                 {root + "\\zulu17", sources[5],
                  "the other architecture: " + root + "\\zulu17\\jre\\bin\\client\\jvm.dll " +
                      otherKind},
+                {root + "\\user17", sources[6], ""},
                 {root + "\\pathjdk", "PATH", ""}};
     }
 

@@ -186,10 +186,10 @@ const char* promptForJavaHome() {
     return "";
 }
 void suggestJavaHome(const char*) {}
-char* machineRegistryString(const char*, const char*) {
+char* installerRegistryString(RegistryHive, const char*, const char*) {
     return nullptr;
 }
-void forEachMachineSubkey(const char*, const std::function<void(const char*)>&) {}
+void forEachInstallerSubkey(RegistryHive, const char*, const std::function<void(const char*)>&) {}
 
 // No WinINet on the host: no proxy. applyProxySettings is fuzzed on its own.
 void discoverProxy(LaunchConfig&) {}
