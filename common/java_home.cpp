@@ -1,10 +1,15 @@
 #include "java_home.h"
 
 #include "ansi_text.h"
+#include "architecture.h"
 #include "directives.h"
+#include "machine_java_homes.h"
 #include "process_end.h"
+#include "process_flags.h"
 #include "text.h"
+#include "text_buffer.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,31 +38,115 @@ char* javaHomeLineValue(const char* line) {
     return value;
 }
 
+// The Java homes a launch tried, in order: on standard output with -verbose,
+// and gathered for the line of an unattended run that finds none.
+struct JavaHomeTrail {
+    bool verbose;
+    TextBuffer tried; // "<home> (<source>: <verdict>)", joined by "; "
+};
+
+void noteJavaHome(JavaHomeTrail& trail, const char* home, const char* source, const char* verdict,
+                  const char* reason) {
+    if (trail.verbose)
+        printf("Java home candidate %s from %s: %s%s\n", home, source, verdict, reason);
+    if (trail.tried.length > 0)
+        appendText(trail.tried, "; ");
+    char* entry = concatStrings(home, " (", source, ": ", verdict);
+    appendText(trail.tried, entry);
+    appendText(trail.tried, reason);
+    appendText(trail.tried, ")");
+    free(entry);
+}
+
+// The layout alone decides, as it always did: a home of the other
+// architecture is told by message 3 when its VM is loaded. A home used ends
+// the trail, which then needs no entry for it.
+bool tryJavaHome(JavaHomeTrail& trail, const char* home, const char* source) {
+    if (javaHomeValid(home)) {
+        if (trail.verbose)
+            printf("Java home candidate %s from %s: used\n", home, source);
+        return true;
+    }
+    char* rejection = javaHomeLayoutRejection(home);
+    noteJavaHome(trail, home, source, "passed over, ", rejection);
+    free(rejection);
+    return false;
+}
+
+// The machine's best Java home goes into the prompt's edit box; the user's
+// OK makes it the launch's.
+void offerMachineJavaHome(JavaHomeTrail& trail) {
+    JavaHomeCandidates machine;
+    findMachineJavaHomes(machine, launcherArchitecture.machine);
+    int32_t best = bestJavaHomeCandidate(machine);
+    bool skipped = unattendedRun();
+    for (int32_t i = 0; i < machine.count; ++i) {
+        const JavaHomeCandidate& candidate = machine.items[i];
+        if (candidate.rejection)
+            noteJavaHome(trail, candidate.home, candidate.source, "passed over, ",
+                         candidate.rejection);
+        else if (i != best)
+            noteJavaHome(trail, candidate.home, candidate.source, "passed over for ",
+                         machine.items[best].home);
+        else
+            noteJavaHome(trail, candidate.home, candidate.source,
+                         skipped ? "valid, offered only by the prompt, which is skipped"
+                                 : "offered in the prompt",
+                         "");
+    }
+    if (best >= 0)
+        suggestJavaHome(machine.items[best].home);
+    freeJavaHomeCandidates(machine);
+}
+
 } // namespace
 
 void resolveJavaHome(LaunchConfig& config) {
-    if (javaHomeValid(config.javaHome))
+    JavaHomeTrail trail{config.verbose, TextBuffer()};
+    const char* configured = config.javaHomeSource
+                                 ? config.javaHomeSource
+                                 : (config.configPath ? config.configPath : "configuration");
+    if (tryJavaHome(trail, config.javaHome, configured)) {
+        freeText(trail.tried);
         return;
+    }
 
     char* stored = readRegistryJavaHome();
-    if (stored && javaHomeValid(stored)) {
+    if (stored && tryJavaHome(trail, stored, "the registry value JDKLocation")) {
         applyDirective(config, SetJavaHome, stored);
         free(stored);
+        freeText(trail.tried);
         return;
     }
     free(stored);
 
     char* candidate = concatStrings(findIdeJavaHome(config));
+    const char* source = config.ideConfigPath;
+    bool looked = false;
     for (;;) {
         if (isNullOrEmpty(candidate)) {
+            if (!looked) {
+                looked = true;
+                offerMachineJavaHome(trail);
+            }
+            if (unattendedRun()) {
+                fprintf(stderr,
+                        "ERROR: No usable Java home, and TAVI_NOMSGBOX=1 skips the prompt. "
+                        "Tried: %s. Set SetJavaHome in %s, or give --SetJavaHome=<directory>.\n",
+                        trail.tried.text ? trail.tried.text : "",
+                        config.configPath ? config.configPath : "the configuration");
+                endProcess(1);
+            }
             assignString(&candidate, concatStrings(promptForJavaHome()));
             if (isNullOrEmpty(candidate))
                 endProcess(1);
+            source = "the prompt";
         }
-        if (javaHomeValid(candidate))
+        if (tryJavaHome(trail, candidate, source))
             break;
         assignString(&candidate, nullptr);
     }
+    freeText(trail.tried);
     if (!saveJavaHome(config, candidate))
         writeRegistryJavaHome(candidate);
     applyDirective(config, SetJavaHome, candidate);

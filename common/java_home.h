@@ -13,6 +13,10 @@ bool rewriteJavaHome(const char* javaHome, const char* path);
 // cancelled.
 const char* promptForJavaHome();
 
+// Puts home into the prompt's edit box for its next showing, with OK enabled
+// there, so that the user confirms it or browses for another.
+void suggestJavaHome(const char* home);
+
 // Cuts a picked java.exe path down to its SDK directory, in place.
 void cutJavaExeSuffix(char* entry);
 

@@ -16,6 +16,8 @@ namespace {
 
 // The entry survives between showings, so a rejected one reappears.
 char javaHomeEntry[MAX_PATH] = "";
+// A suggested entry is the machine's, offered for the user's OK as it is.
+bool entrySuggested = false;
 
 const char openDialogFilter[] = "Java Executable\0java.exe\0";
 
@@ -60,8 +62,10 @@ void initDialog(HWND dialog) {
     SetDlgItemTextA(dialog, IDC_JAVA_HOME_EDIT, javaHomeEntry);
     centreOnScreen(dialog);
     SetWindowTextA(dialog, programTitle());
-    // Setting the text enabled OK; the user must edit before accepting.
-    EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+    // Setting the text enabled OK; the user must edit before accepting, unless
+    // the text is a suggestion, shown once.
+    EnableWindow(GetDlgItem(dialog, IDOK), entrySuggested ? TRUE : FALSE);
+    entrySuggested = false;
     HWND edit = GetDlgItem(dialog, IDC_JAVA_HOME_EDIT);
     SendMessageA(edit, EM_SETSEL, 0, -1);
     SetFocus(edit);
@@ -129,6 +133,11 @@ INT_PTR CALLBACK javaHomeDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 }
 
 } // namespace
+
+void suggestJavaHome(const char* home) {
+    lstrcpynA(javaHomeEntry, home, MAX_PATH);
+    entrySuggested = true;
+}
 
 const char* promptForJavaHome() {
     HINSTANCE module = GetModuleHandleA(nullptr);

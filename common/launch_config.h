@@ -16,6 +16,7 @@ struct LaunchConfig {
     TextBuffer libraryPath; // PATH, then the native code directories
     char* javaHome = nullptr;
     const JavaLayout* javaLayout = nullptr; // javaHome's, once decided (java_layout.h)
+    const char* javaHomeSource = nullptr;   // what set javaHome when not the file, for -verbose
     char* vmName = nullptr;
     char* mainClass = nullptr; // slash form
     char* userHome = nullptr;

@@ -22,9 +22,33 @@ size_t wordLength(const char* t) {
 }
 
 bool readJvmCfg(LaunchConfig& config, const char* path, bool ignoreEntries) {
-    return forEachLine(path, [&](const char* line, LineNumber number) {
+    bool read = forEachLine(path, [&](const char* line, LineNumber number) {
         parseJvmCfgLine(config, line, ignoreEntries, path, number);
     });
+    if (read && config.verbose)
+        printf("jvm.cfg read from %s\n", path);
+    return read;
+}
+
+// "-verbose" as the command line takes it: a whole argument, not the
+// operand of "-mainclass", and not once the configuration or an earlier
+// argument hands help and its options to the program.
+bool verboseRequested(const LaunchConfig& config, int argc, char** argv) {
+    const char* handleHelp = "-Dapplication.handle.help=true";
+    bool handled = config.handleHelp;
+    for (int i = 1; i < argc && !handled; ++i) {
+        const char* arg = argv[i];
+        if (!arg)
+            continue;
+        if (strcmp(arg, "-mainclass") == 0)
+            ++i;
+        else if (strcmp(arg, "-verbose") == 0)
+            return true;
+        else if ((startsWith(arg, "-J") && strcmp(arg + 2, handleHelp) == 0) ||
+                 (startsWithIgnoreCase(arg, "--addvmoption=") && strcmp(arg + 14, handleHelp) == 0))
+            handled = true;
+    }
+    return false;
 }
 
 // The architecture's own jvm.cfg first where the layout has one, then the
@@ -64,6 +88,11 @@ template <typename Visit> void forEachPair(const LaunchConfig& config, Visit vis
     for (int32_t i = 0; i + 1 < table.slotCount && table.slots[i]; i += 2)
         if (!visit(table.slots[i], table.slots[i + 1]))
             return;
+}
+
+void writeChosenVm(const LaunchConfig& config, const char* vm) {
+    if (config.verbose)
+        printf("VM chosen: %s\n", vm);
 }
 
 } // namespace
@@ -118,9 +147,15 @@ void parseJvmCfgLine(LaunchConfig& config, const char* line, bool ignoreEntries,
 }
 
 void loadVmCatalogue(LaunchConfig& config, int argc, char** argv) {
-    for (int i = 0; i < argc; ++i)
-        if (startsWithIgnoreCase(argv[i], "--setjavahome="))
+    for (int i = 0; i < argc; ++i) {
+        if (startsWithIgnoreCase(argv[i], "--setjavahome=")) {
             applyDirective(config, SetJavaHome, argv[i] + 14);
+            config.javaHomeSource = "--SetJavaHome=";
+        }
+    }
+    // The command line is read once the Java home is settled, and sets the
+    // flag again then; its Java home lines need it now.
+    config.verbose = verboseRequested(config, argc, argv);
     resolveJavaHome(config);
     readVmCatalogue(config);
     addSdkArchives(config);
@@ -156,15 +191,19 @@ char* chooseVmLibrary(LaunchConfig& config) {
         fprintf(stderr, "ERROR: %s VM is not supported.\n", config.vmName);
         return nullptr;
     }
-    if (chosen)
+    if (chosen) {
+        writeChosenVm(config, config.vmName);
         return chosen;
+    }
 
     fprintf(stderr, "WARNING: Cannot find default VM \"%s\" at %s\n", config.vmName,
             config.javaHome);
     forEachPair(config, [&](const char*, const char* target) {
         chosen = vmLibraryPath(config, target);
-        if (chosen)
+        if (chosen) {
             fprintf(stderr, "         using %s instead.\n", target);
+            writeChosenVm(config, target);
+        }
         return chosen == nullptr;
     });
     if (!chosen)

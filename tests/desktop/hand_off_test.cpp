@@ -41,9 +41,9 @@ TEST(HandOff, FilesReachTheRunningIdeAndTheLauncherEnds) {
     EXPECT_EQ(second.result.exitCode, 0u) << second.result.out << second.result.err;
     // -verbose reports the arguments while the configuration is read; no VM
     // option follows.
-    EXPECT_EQ(second.result.out, "Added app cmd line arg: sub\\b.java\n"
-                                 "Added app cmd line arg: My File.java\n"
-                                 "Added app cmd line arg: C:\\x\\c.jsp\n");
+    EXPECT_EQ(withoutDiscoveryLines(second.result.out), "Added app cmd line arg: sub\\b.java\n"
+                                                        "Added app cmd line arg: My File.java\n"
+                                                        "Added app cmd line arg: C:\\x\\c.jsp\n");
 
     std::vector<std::string> expected = {
         openCommand(desktop.start + "\\a.java"), openCommand(desktop.start + "\\sub\\b.java"),

@@ -207,6 +207,43 @@ def code_diagnostics(src):
     return pieces
 
 
+def code_java_home_verdicts(src):
+    """The texts a Java home's -verbose line and the unattended line give as
+    its source and verdict: the literals of the calls that note a home tried,
+    and those of the functions that say why a home does not count."""
+    pieces = {}
+    relative = "common/java_home.cpp"
+    code, _ = source(src, relative)
+    texts = []
+    for call in re.finditer(r"(?<!void )(?<!bool )\b(?:noteJavaHome|tryJavaHome)\((.*?)\);", code, re.S):
+        texts += re.findall(LITERAL, call.group(1))
+    relative_machine = "common/machine_java_homes.cpp"
+    code, path = source(src, relative_machine)
+    bodies = re.findall(r"\n\S[^\n]*\b(?:javaHomeLayoutRejection|javaHomeRejection|otherArchitecture)"
+                        r"\([^\n]*\{\n(.*?)\n\}", code, re.S)
+    if not bodies:
+        raise GuideError(f"{path}: the functions that judge a Java home were not found")
+    machine_texts = [t for body in bodies for t in re.findall(LITERAL, body)]
+    for where, found in ((relative, texts), (relative_machine, machine_texts)):
+        for literal in found:
+            piece = " ".join(decode_literal(literal).split())
+            if len(piece) >= 4 and not piece.startswith("\\"):
+                pieces.setdefault(piece, where)
+    return pieces
+
+
+def code_installer_keys(src):
+    """The JDK installers' keys the launchers read below HKEY_LOCAL_MACHINE,
+    as (key, value name)."""
+    code, path = source(src, "common/machine_java_homes.cpp")
+    entries = re.findall(r"\{\s*(" + LITERAL + r")\s*,\s*(" + LITERAL + r")\s*,\s*(" + LITERAL + r")\s*,",
+                         initializer(code, "installerKeys", path))
+    if not entries:
+        raise GuideError(f"{path}: installerKeys has no entries")
+    return [("HKEY_LOCAL_MACHINE\\" + decode_literal(key) + "\\<version>" + decode_literal(below),
+             decode_literal(value)) for key, below, value in entries]
+
+
 def code_registry_keys(src):
     """The registry keys the launchers read and write, as a user writes
     them: the Java home's key under HKEY_CURRENT_USER, the file types' keys
@@ -392,16 +429,25 @@ def check_environment(src, docs):
 
 def check_diagnostics(src, docs):
     text = " ".join(" ".join(page.split()) for page in guide_pages(docs).values())
+    pieces = dict(code_java_home_verdicts(src))
+    pieces.update(code_diagnostics(src))
     return [
         f"the line part {piece!r} that {where} writes is nowhere in the guide"
-        for piece, where in sorted(code_diagnostics(src).items())
+        for piece, where in sorted(pieces.items())
         if piece not in text
     ]
 
 
 def check_registry(src, docs):
     text = " ".join(guide_pages(docs).values())
-    return [f"the registry key {key} is nowhere in the guide" for key in code_registry_keys(src) if key not in text]
+    problems = [f"the registry key {key} is nowhere in the guide" for key in code_registry_keys(src) if key not in text]
+    for key, value in code_installer_keys(src):
+        rows = [line for line in text.splitlines() if line.lstrip().startswith("|") and f"`{key}`" in line]
+        if not rows:
+            problems.append(f"the installer key {key} is nowhere in a table of the guide")
+        elif not any(f"`{value}`" in row for row in rows):
+            problems.append(f"the installer key {key}: the guide does not name its value {value}")
+    return problems
 
 
 def heading_anchors(text):

@@ -128,7 +128,8 @@ bool knownOutputLine(const std::string& line, const std::string& previous, bool 
         if (line == exact)
             return true;
     for (const char* prefix : {"Warning getting Proxy Info: ", "Added sanitized app cmd line arg: ",
-                               "Added app cmd line arg: ", "JNI Option: ", "JVM path is "})
+                               "Added app cmd line arg: ", "JNI Option: ", "JVM path is ",
+                               "Java home candidate ", "jvm.cfg read from ", "VM chosen: "})
         if (startsWith(line, prefix))
             return true;
     return false;

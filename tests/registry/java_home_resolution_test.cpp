@@ -135,7 +135,7 @@ TEST_F(JavaHomeResolution, LauncherTakesTheRegistryValue) {
     RunResult result = runProgram(run, 20000);
     EXPECT_FALSE(result.timedOut) << "the launcher asked for a Java home";
     EXPECT_EQ(result.exitCode, 0u);
-    EXPECT_EQ(result.out.substr(0, 27), "Added app cmd line arg: x\nJ");
+    EXPECT_EQ(withoutDiscoveryLines(result.out).substr(0, 27), "Added app cmd line arg: x\nJ");
     EXPECT_NE(result.out.find("JVM path is " + other + "\\jre\\bin\\client\\jvm.dll\n"),
               std::string::npos);
     EXPECT_EQ(readFile(conf("tavi.conf")), "SetJavaHome nowhere\r\n");

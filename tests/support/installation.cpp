@@ -72,6 +72,23 @@ const char* const fixedPath = R"(C:\windows\system32;C:\windows)";
 
 const char* const defaultTitle = "Ferrant Tavrin X7";
 
+std::string withoutDiscoveryLines(const std::string& out) {
+    const char* prefixes[] = {"Java home candidate ", "jvm.cfg read from ", "VM chosen: "};
+    std::string kept;
+    for (size_t start = 0; start < out.size();) {
+        size_t end = out.find('\n', start);
+        end = end == std::string::npos ? out.size() : end + 1;
+        std::string line = out.substr(start, end - start);
+        bool discovery = false;
+        for (const char* prefix : prefixes)
+            discovery = discovery || line.rfind(prefix, 0) == 0;
+        if (!discovery)
+            kept += line;
+        start = end;
+    }
+    return kept;
+}
+
 std::string verboseLines(const std::vector<std::string>& options, const std::string& vm) {
     std::string lines;
     for (const std::string& option : options)

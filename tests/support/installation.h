@@ -61,6 +61,11 @@ extern const char* const defaultTitle;
 // What -verbose writes: each option given to the VM, then the VM's path.
 std::string verboseLines(const std::vector<std::string>& options, const std::string& vm);
 
+// The output without the -verbose lines that tell how the Java home and the
+// VM were found (each Java home candidate, the jvm.cfg read, the VM chosen),
+// for the tests of the other lines.
+std::string withoutDiscoveryLines(const std::string& out);
+
 struct ProgramRun;
 
 // The first argument of every launcher run below: launchers in the shared

@@ -115,8 +115,9 @@ TEST(CompilerPaths, ClassPathAndVmPathReachTheVmAbsolute) {
             "-Djava.class.path={bin}\\..\\lib\\a.jar;{drive}\\tools\\d.jar;C:\\x\\b.jar;"
             "{bin}\\..\\jdk\\lib\\tools.jar;{bin}\\..\\jdk\\lib\\dt.jar"},
         compiler.places());
-    EXPECT_EQ(result.out, verboseLines(options, expand("{bin}\\..\\jdk\\jre\\bin\\client\\jvm.dll",
-                                                       compiler.places())));
+    EXPECT_EQ(withoutDiscoveryLines(result.out),
+              verboseLines(options,
+                           expand("{bin}\\..\\jdk\\jre\\bin\\client\\jvm.dll", compiler.places())));
     EXPECT_EQ(vmOptions(compiler.record()), options);
 }
 

@@ -36,7 +36,8 @@ Configured configured(const std::string& extraLines = "") {
 }
 
 // With -verbose, what the launcher writes before the VM's options.
-std::string beforeVmOptions(const std::string& out) {
+std::string beforeVmOptions(const std::string& output) {
+    std::string out = withoutDiscoveryLines(output);
     size_t vmLines = out.find("JNI Option: ");
     return vmLines == std::string::npos ? out : out.substr(0, vmLines);
 }

@@ -139,7 +139,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 // The -verbose lines between the options and the VM's path: the layout's.
 std::string lineBeforeVmPath(const std::string& out) {
-    std::vector<std::string> lines = linesOf(out);
+    std::vector<std::string> lines = linesOf(withoutDiscoveryLines(out));
     for (size_t i = 1; i < lines.size(); ++i)
         if (lines[i].rfind("JVM path is ", 0) == 0)
             return lines[i - 1].rfind("JNI Option: ", 0) == 0 ? "" : lines[i - 1] + "\n";

@@ -131,8 +131,11 @@ void makeLaterJdk(const std::string& dir) {
     makeFixtureSdk(dir, sdk);
 }
 
-std::unique_ptr<PromptingLauncher> startPromptingLauncher(const std::string& program = "taviw.exe",
-                                                          const std::string& name = "") {
+// environment: variables set for the launcher ("{root}" the installation's
+// directory), or unset when empty.
+std::unique_ptr<PromptingLauncher>
+startPromptingLauncher(const std::string& program = "taviw.exe", const std::string& name = "",
+                       const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     auto launcher = std::make_unique<PromptingLauncher>();
     launcher->installation = makeInstallation();
     makeLaterJdk(launcher->installation.root + "\\jdk17");
@@ -142,6 +145,13 @@ std::unique_ptr<PromptingLauncher> startPromptingLauncher(const std::string& pro
     ProgramRun run;
     run.program = path;
     run.args = {quietShell};
+    for (const auto& variable : environment) {
+        if (variable.second.empty())
+            run.unsetEnv.push_back(variable.first);
+        else
+            run.setEnv.push_back(
+                {variable.first, expand(variable.second, {{"root", launcher->installation.root}})});
+    }
     launcher->program = std::make_unique<RunningProgram>(run);
     return launcher;
 }
@@ -316,6 +326,91 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"later_jdk_java", "tavi.exe", "{root}\\jdk17\\bin\\java.exe", "click=1",
                    "{root}\\jdk17"}),
     [](const testing::TestParamInfo<AcceptCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// A Java the machine has is offered in the prompt, ready for the user's OK;
+// nothing is stored before the user gives it.
+
+struct OfferCase {
+    const char* name;
+    const char* program;
+    std::vector<std::pair<std::string, std::string>> environment; // "{root}" as above
+    const char* offered; // the edit box's text; "" when nothing is offered
+    const char* answer;  // the probe action the user answers with
+    DWORD exitCode;
+    const char* javaHome; // what the configuration file then names
+};
+
+void PrintTo(const OfferCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PromptOffer : public testing::TestWithParam<OfferCase> {};
+
+TEST_P(PromptOffer, ShowsTheMachinesJavaWithOkEnabledAndStoresOnlyTheAnswer) {
+    const OfferCase& c = GetParam();
+    std::vector<std::pair<std::string, std::string>> environment = {{"JAVA_HOME", ""},
+                                                                    {"PATH", fixedPath}};
+    for (const auto& variable : c.environment)
+        for (auto& set : environment)
+            if (set.first == variable.first)
+                set.second = variable.second;
+    auto launcher = startPromptingLauncher(c.program, "", environment);
+    const std::string& root = launcher->installation.root;
+
+    ProbeReport prompt = onPrompt(*launcher, {"read"});
+    ASSERT_EQ(prompt.exitCode, 0u);
+    std::string offered = atRoot(c.offered, root);
+    EXPECT_EQ(editText(prompt), offered);
+    EXPECT_EQ(okEnabled(prompt), !offered.empty());
+    EXPECT_EQ(prompt.value("selection"), wholeSelection(offered));
+    EXPECT_EQ(prompt.value("focus"), std::to_string(editId));
+    EXPECT_EQ(readFile(launcher->configPath), configText(root + "\\no-sdk"));
+
+    onPrompt(*launcher, {c.answer});
+    RunResult result = launcher->program->finish();
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+    EXPECT_EQ(readFile(launcher->configPath), configText(atRoot(c.javaHome, root)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, PromptOffer,
+    testing::Values(OfferCase{"java_home_enter",
+                              "tavi.exe",
+                              {{"JAVA_HOME", "{root}\\jdk17"}},
+                              "{root}\\jdk17",
+                              "key=enter",
+                              0,
+                              "{root}\\jdk17"},
+                    OfferCase{"java_home_trailing_backslash",
+                              "taviw.exe",
+                              {{"JAVA_HOME", "{root}\\jdk17\\"}},
+                              "{root}\\jdk17",
+                              "click=1",
+                              0,
+                              "{root}\\jdk17"},
+                    OfferCase{"java_home_cancelled",
+                              "taviw.exe",
+                              {{"JAVA_HOME", "{root}\\jdk17"}},
+                              "{root}\\jdk17",
+                              "click=2",
+                              1,
+                              "{root}\\no-sdk"},
+                    OfferCase{"java_on_path",
+                              "taviw.exe",
+                              {{"PATH", std::string("{root}\\jdk\\jre\\bin;") + fixedPath}},
+                              "{root}\\jdk",
+                              "click=1",
+                              0,
+                              "{root}\\jdk"},
+                    OfferCase{"java_home_invalid",
+                              "taviw.exe",
+                              {{"JAVA_HOME", "{root}\\no-sdk"}},
+                              "",
+                              "click=2",
+                              1,
+                              "{root}\\no-sdk"}),
+    [](const testing::TestParamInfo<OfferCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
 

@@ -93,7 +93,7 @@ TEST_P(VmOptions, ReachTheVmInOrderAndMatchTheVerboseLines) {
     for (const std::string& option : expand(c.tail, launch.places()))
         options.push_back(option);
     EXPECT_EQ(vmOptions(events), options);
-    EXPECT_EQ(result.out, c.added + verboseLines(options, launch.vm));
+    EXPECT_EQ(withoutDiscoveryLines(result.out), c.added + verboseLines(options, launch.vm));
     EXPECT_EQ(create->fields,
               (std::vector<std::string>{"0x00010002", std::to_string(options.size()), "1", "0"}));
     const VmEvent* call = staticCall(events, "main");

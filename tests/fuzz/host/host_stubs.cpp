@@ -9,6 +9,7 @@
 #include "launcher.h"
 #include "process_end.h"
 #include "proxy.h"
+#include "registry.h"
 #include "system_message.h"
 #include "text.h"
 #include "user_interface.h"
@@ -184,6 +185,11 @@ bool writeRegistryJavaHome(const char*) {
 const char* promptForJavaHome() {
     return "";
 }
+void suggestJavaHome(const char*) {}
+char* installerRegistryString(RegistryHive, const char*, const char*) {
+    return nullptr;
+}
+void forEachInstallerSubkey(RegistryHive, const char*, const std::function<void(const char*)>&) {}
 
 // No WinINet on the host: no proxy. applyProxySettings is fuzzed on its own.
 void discoverProxy(LaunchConfig&) {}
