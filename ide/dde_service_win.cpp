@@ -11,11 +11,15 @@
 #include <jni.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 // A client that does not take the answer to its initiate in this time is
-// given up, as the search gives up a window that does not answer.
+// given up, as the search gives up a window that does not answer. The
+// client is inside its broadcast, which may have waited seconds for hung
+// windows: the system may judge it hung then, and an answer that aborts on
+// a hung receiver would fail at once.
 const UINT answerTimeoutMs = 3000;
 const WORD commandTaken = 0x8000; // DDEACK with fAck set
 const WORD commandRefused = 0x0000;
@@ -130,16 +134,16 @@ LRESULT executeCommand(HWND conversation, HWND client, LPARAM lParam) {
     UnpackDDElParam(WM_DDE_EXECUTE, lParam, &unused, &handle);
     HGLOBAL block = reinterpret_cast<HGLOBAL>(handle);
     const char* text = static_cast<const char*>(GlobalLock(block));
-    char command[commandLimit];
-    bool taken = text && takeCommand(text, GlobalSize(block), command);
+    char* command = text ? takeCommand(text, GlobalSize(block)) : nullptr;
     if (text)
         GlobalUnlock(block);
-    if (!taken) {
+    if (!command) {
         acknowledge(conversation, client, lParam, commandRefused, block);
         return DefWindowProcA(conversation, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(client),
                               lParam);
     }
     bool ran = runJavaCommand(stateOf(conversation), command);
+    free(command);
     acknowledge(conversation, client, lParam, ran ? commandTaken : commandRefused, block);
     return 0;
 }
@@ -175,7 +179,7 @@ void acceptInitiate(HWND window, HWND client, LPARAM lParam) {
     // with the answer, which it may still take.
     DWORD_PTR ignored = 0;
     if (!SendMessageTimeoutA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(conversation),
-                             MAKELPARAM(application, topic), SMTO_ABORTIFHUNG, answerTimeoutMs,
+                             MAKELPARAM(application, topic), SMTO_NORMAL, answerTimeoutMs,
                              &ignored))
         DestroyWindow(conversation);
 }
