@@ -30,11 +30,12 @@
 //       several identifiers, or acknowledgements whose blocks it chose
 //       (small values, and addresses in the process heap, sent and posted).
 //       Prints "windows=<n>"; exit code 0 when there was one, 2 otherwise.
-//   ddepeer flood <count> [hold-ms=<ms>] [record=<file>]
+//   ddepeer flood <count> [hold-ms=<ms>] [record=<file>] [ack-ms=<ms>]
 //       Broadcasts that many initiates from one window and never ends a
 //       conversation; prints "answers=<n>" (the conversations it was given),
 //       then keeps its window for hold-ms (default 0) and exits. With a
-//       record, writes "flooding" there after its first broadcast.
+//       record, writes "flooding" there after its first broadcast; ack-ms:
+//       takes that long over each answer it is given (recording "hung").
 //   ddepeer closer <record file>
 //       A top-level window that answers every initiate by sending WM_CLOSE
 //       to the initiating window; records "ready", then "closed" for each.
@@ -475,6 +476,7 @@ int main(int argc, char** argv) {
         return runStray(argv[2]);
     if (argc >= 3 && strcmp(argv[1], "flood") == 0) {
         recordPath = textOption(argc, argv, 3, "record");
+        hangMs = option(argc, argv, 3, "ack-ms", 0);
         return runFlood(atoi(argv[2]), option(argc, argv, 3, "hold-ms", 0));
     }
     if (argc >= 3 && strcmp(argv[1], "closer") == 0) {
