@@ -30,6 +30,10 @@ struct NeverLostCase {
     std::vector<std::string> ownMainGets;
 };
 
+void PrintTo(const NeverLostCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class NeverLost : public testing::TestWithParam<NeverLostCase> {};
 
 // A relative name of that length, in directories of at most 100 characters.

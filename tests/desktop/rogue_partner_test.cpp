@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         RogueCase{
             "window_that_closes_the_searcher", {"closer", "{record}"}, true, "ready", 0, true},
         RogueCase{"flood_of_initiates_during_the_hand_off",
-                  {"flood", "1000", "record={record}", "ack-ms=100"},
+                  {"flood", "1000", "record={record}", "ack-ms=100", "threads=3"},
                   true,
                   "flooding",
                   0,

@@ -31,11 +31,13 @@
 //       (small values, and addresses in the process heap, sent and posted).
 //       Prints "windows=<n>"; exit code 0 when there was one, 2 otherwise.
 //   ddepeer flood <count> [hold-ms=<ms>] [record=<file>] [ack-ms=<ms>]
+//                 [threads=<n>]
 //       Broadcasts that many initiates from one window and never ends a
 //       conversation; prints "answers=<n>" (the conversations it was given),
 //       then keeps its window for hold-ms (default 0) and exits. With a
 //       record, writes "flooding" there after its first broadcast; ack-ms:
-//       takes that long over each answer it is given (recording "hung").
+//       takes that long over each answer it is given (recording "hung");
+//       threads: that many threads broadcast at once, each from its window.
 //   ddepeer closer <record file>
 //       A top-level window that answers every initiate by sending WM_CLOSE
 //       to the initiating window; records "ready", then "closed" for each.
@@ -375,13 +377,14 @@ int runStray(const char* kind) {
 // ---------------------------------------------------------------------------
 // flood and hang
 
-int answers = 0;
+volatile LONG answers = 0;
 DWORD hangMs = 0;
+int floodCount = 0;
 
 LRESULT CALLBACK floodProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_DDE_ACK)
         return DefWindowProcA(window, message, wParam, lParam);
-    ++answers;
+    InterlockedIncrement(&answers);
     GlobalDeleteAtom(LOWORD(lParam));
     GlobalDeleteAtom(HIWORD(lParam));
     if (hangMs) {
@@ -391,15 +394,31 @@ LRESULT CALLBACK floodProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return 0;
 }
 
-int runFlood(int count, DWORD holdMs) {
-    registerClass("DdePeerFlood", floodProc);
+DWORD WINAPI floodThread(void*) {
     HWND window = createWindow("DdePeerFlood", "ddepeer flood");
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < floodCount; ++i) {
         broadcastInitiate(window);
         if (i == 0 && !recordPath.empty())
             record("flooding");
     }
-    printf("answers=%d\n", answers);
+    return 0;
+}
+
+// Each thread broadcasts from a window of its own: a launcher then always
+// has another initiate waiting while it answers one.
+int runFlood(int count, DWORD holdMs, int threads) {
+    registerClass("DdePeerFlood", floodProc);
+    floodCount = count;
+    std::vector<HANDLE> others;
+    for (int i = 1; i < threads; ++i)
+        if (HANDLE thread = CreateThread(nullptr, 0, floodThread, nullptr, 0, nullptr))
+            others.push_back(thread);
+    floodThread(nullptr);
+    for (HANDLE thread : others) {
+        WaitForSingleObject(thread, 120000);
+        CloseHandle(thread);
+    }
+    printf("answers=%ld\n", answers);
     fflush(stdout);
     pumpFor(holdMs);
     return 0;
@@ -411,7 +430,7 @@ int runHang(DWORD ms) {
     HWND window = createWindow("DdePeerFlood", "ddepeer hang");
     record("ready");
     broadcastInitiate(window);
-    printf("answers=%d\n", answers);
+    printf("answers=%ld\n", answers);
     return 0;
 }
 
@@ -477,7 +496,8 @@ int main(int argc, char** argv) {
     if (argc >= 3 && strcmp(argv[1], "flood") == 0) {
         recordPath = textOption(argc, argv, 3, "record");
         hangMs = option(argc, argv, 3, "ack-ms", 0);
-        return runFlood(atoi(argv[2]), option(argc, argv, 3, "hold-ms", 0));
+        return runFlood(atoi(argv[2]), option(argc, argv, 3, "hold-ms", 0),
+                        int(option(argc, argv, 3, "threads", 1)));
     }
     if (argc >= 3 && strcmp(argv[1], "closer") == 0) {
         recordPath = argv[2];
