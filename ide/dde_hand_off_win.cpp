@@ -104,8 +104,8 @@ bool postFiles(HWND window, LauncherState& state) {
     return sentCount > 0 || !notPosted;
 }
 
-// The partner's process is what answers; its window alone can outlive a
-// process only in a system that has not yet cleaned up.
+// The answers are awaited while the partner's process lives: one that ends
+// first will answer nothing, whatever becomes of its window.
 void watchPartnerProcess(HWND partner) {
     DWORD pid = 0;
     GetWindowThreadProcessId(partner, &pid);
@@ -149,11 +149,12 @@ int unansweredCommands() {
     return count;
 }
 
-// The command's block comes back with its answer. A sent acknowledgement
-// carries a value of the sender's choosing, and a block not ours is no
-// business of ours: neither is freed nor counts as an answer.
+// The command's block comes back with its answer, also one that comes after
+// the launch gave up waiting. A sent acknowledgement carries a value of the
+// sender's choosing, and a block not ours is no business of ours: neither is
+// freed nor counts as an answer.
 void acknowledgeCommand(HWND from, LPARAM lParam) {
-    if (stage == Stage::none || from != handOffPartner || InSendMessage())
+    if (!handOffPartner || from != handOffPartner || InSendMessage())
         return;
     UINT_PTR status = 0;
     UINT_PTR block = 0;
@@ -293,7 +294,7 @@ void acknowledgeToHandOff(HWND window, HWND from, LPARAM lParam) {
 // Only a posted terminate ends a conversation; one sent inside a message of
 // ours (the broadcast) is no partner's last word.
 void terminateToHandOff(HWND window, HWND from) {
-    if (from != handOffPartner || InSendMessage())
+    if (!handOffPartner || from != handOffPartner || InSendMessage())
         return;
     if (stage == Stage::closing)
         DestroyWindow(window);
