@@ -1,6 +1,7 @@
 #include "dde_command.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 size_t openCommandSize(const char* fullPath) {
@@ -16,13 +17,16 @@ size_t commandLength(const char* block, size_t size) {
     return end ? size_t(static_cast<const char*>(end) - block) : size;
 }
 
-bool takeCommand(const char* block, size_t size, char* buffer) {
+char* takeCommand(const char* block, size_t size) {
     size_t length = commandLength(block, size);
     if (length >= commandLimit)
-        return false;
-    memcpy(buffer, block, length);
-    buffer[length] = '\0';
-    return true;
+        return nullptr;
+    char* command = static_cast<char*>(malloc(length + 1));
+    if (!command)
+        return nullptr;
+    memcpy(command, block, length);
+    command[length] = '\0';
+    return command;
 }
 
 bool isFileArgument(const char* arg) {

@@ -3,8 +3,11 @@
 
 #include <cstddef>
 
-// Commands of this many characters or more are refused.
-const size_t commandLimit = 520;
+// The longest full path the system can name is 32767 UTF-16 units; in the
+// ANSI code page each takes at most 3 bytes (UTF-8). The command of such a
+// path, Open("<path>"), stays below this limit; longer ones are refused.
+const size_t longestPathBytes = 32767 * 3;
+const size_t commandLimit = longestPathBytes + 9;
 
 // The size of the block that carries the command for a full path: the
 // path's length and 16.
@@ -17,9 +20,9 @@ void writeOpenCommand(char* block, const char* fullPath);
 // whole block when another process left none there.
 size_t commandLength(const char* block, size_t size);
 
-// Copies the command into buffer (commandLimit bytes), terminated. False,
-// with nothing copied, when it has commandLimit characters or more.
-bool takeCommand(const char* block, size_t size, char* buffer);
+// A terminated copy of the command, to be freed; none when it has
+// commandLimit characters or more, or when no memory is left for it.
+char* takeCommand(const char* block, size_t size);
 
 // An argument offered to a running IDE as a file: neither empty (an emptied
 // launcher option) nor an option.

@@ -1,5 +1,6 @@
 #include "launcher.h"
 
+#include "command_line.h"
 #include "command_lines.h"
 #include "dde_command.h"
 #include "dde_thread.h"
@@ -13,6 +14,7 @@
 #include "text.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -46,16 +48,50 @@ void appendStartupProperties(LaunchConfig& config, const char* configPath,
     appendOption(config, "-Dide.startingcwd=", startingDir);
 }
 
+// Removes the first application argument that is arg as given or as
+// resolved against the starting directory.
+void removeApplicationArgument(LaunchConfig& config, const char* arg, const char* startingDir) {
+    char* resolved = resolveAgainst(arg, startingDir);
+    StringArray& args = config.appArgs;
+    for (int32_t i = 0; i < args.count; ++i) {
+        if (strcmp(args.data[i], arg) != 0 && strcmp(args.data[i], resolved) != 0)
+            continue;
+        free(args.data[i]);
+        memmove(args.data + i, args.data + i + 1, size_t(args.count - i - 1) * sizeof *args.data);
+        args.data[--args.count] = nullptr;
+        break;
+    }
+    free(resolved);
+}
+
+// A hand-off that a running IDE took only in part empties the entries of the
+// files it took; given holds the vector as it was before.
+void dropHandedOverFiles(LaunchConfig& config, char** given, int argc, char** argv,
+                         const char* startingDir) {
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] != given[i])
+            removeApplicationArgument(config, given[i], startingDir);
+}
+
 // The hand-off to a running IDE and the file types. False when a running
-// IDE took the files.
+// IDE took every file.
 bool integrateWithShell(LauncherState& state, LaunchConfig& config, int argc, char** argv) {
     // An update process neither hands files over nor takes them: the IDE
     // that started it waits for it, and its own VM runs only the installer.
     if (!config.updateMode) {
         state.lookForInstance =
             !config.newInstance && config.fileArgCount > 0 && canHandOverAll(argc, argv);
+        char** given = static_cast<char**>(malloc(size_t(argc) * sizeof *argv));
+        if (given)
+            memcpy(given, argv, size_t(argc) * sizeof *argv);
+        else
+            state.lookForInstance = false;
         startDdeThread(state);
-        if (state.lookForInstance && state.handedOff)
+        bool handedOff = state.lookForInstance && state.handedOff;
+        if (state.lookForInstance && !handedOff)
+            dropHandedOverFiles(config, given, argc, argv, state.startingDir);
+        free(given);
+        if (handedOff)
             return false;
     }
     if (fileTypeKeyDefined())

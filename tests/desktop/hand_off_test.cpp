@@ -117,8 +117,10 @@ TEST_P(CommandFailure, LeavesTheNextCommandRunning) {
         return ended;
     };
     for (const char* file : {"a.java", "b.java"}) {
-        EXPECT_EQ(launchAgain(desktop, {file}).result.exitCode, 0u);
+        // Counted before the launch: its command may have ended by the time
+        // it returns, and a count taken then would wait for one more.
         size_t expected = commandsEnded(desktop.record()) + 1;
+        EXPECT_EQ(launchAgain(desktop, {file}).result.exitCode, 0u);
         waitForRecord(desktop, [&](const std::vector<VmEvent>& events) {
             return commandsEnded(events) >= expected || firstEvent(events, "misuse");
         });
@@ -219,35 +221,38 @@ std::string relativeNameOfLength(size_t length, char letter) {
     return name + std::string(length - name.size(), letter);
 }
 
-// A full path of 511 characters makes a command of 519, which runs; one more
-// character makes 520, which is refused.
-TEST(HandOff, CommandsOfFiveHundredAndTwentyCharactersAreRefused) {
+// Full paths on both sides of the 520-character command that older
+// launchers refused, and one well past it: each reaches the IDE.
+TEST(HandOff, LongFullPathsReachTheRunningIde) {
     Desktop desktop = makeDesktop();
     RunningIde ide(desktop);
     ASSERT_TRUE(ide.ready());
-    std::string fits = relativeNameOfLength(511 - desktop.start.size() - 1, 'f');
-    std::string tooLong = relativeNameOfLength(512 - desktop.start.size() - 1, 't');
-    ASSERT_EQ(openCommand(desktop.start + "\\" + fits).size(), 519u);
-    EXPECT_EQ(launchAgain(desktop, {fits}).result.exitCode, 0u);
-    EXPECT_EQ(launchAgain(desktop, {tooLong}).result.exitCode, 0u);
-    EXPECT_EQ(launchAgain(desktop, {"after.java"}).result.exitCode, 0u);
-    std::vector<std::string> expected = {openCommand(desktop.start + "\\" + fits),
-                                         openCommand(desktop.start + "\\after.java")};
-    EXPECT_EQ(commandsOnceThere(desktop, ide.pid(), 2), expected);
+    std::vector<std::string> expected;
+    for (size_t length : {511u, 512u, 2000u}) {
+        std::string name =
+            relativeNameOfLength(length - desktop.start.size() - 1, 'a' + length % 7);
+        ASSERT_EQ((desktop.start + "\\" + name).size(), length);
+        FinishedRun second = runToEnd(desktopRun(desktop, "tavi.exe", {name}));
+        EXPECT_EQ(second.result.exitCode, 0u) << second.result.out << second.result.err;
+        EXPECT_FALSE(createdVm(desktop.record(), second.pid)) << length << " characters";
+        expected.push_back(openCommand(desktop.start + "\\" + name));
+    }
+    EXPECT_EQ(commandsOnceThere(desktop, ide.pid(), expected.size()), expected);
 }
 
 // An IDE whose main has not returned yet holds the commands and runs them
-// afterwards; the new launcher does not wait for that.
+// afterwards; the new launcher waits for the answer, so that it ends only
+// once the file has reached the IDE.
 TEST(HandOff, RunningIdeHoldsCommandsUntilMainReturns) {
     Desktop desktop = makeDesktop();
     RunningIde ide(desktop, "taviw.exe", {}, "main-sleep=5000");
     ASSERT_TRUE(ide.ready(true));
     SecondLaunch second = launchAgain(desktop, {"held.java"});
     EXPECT_EQ(second.result.exitCode, 0u);
-    EXPECT_EQ(commandsRun(desktop.record(), ide.pid()), std::vector<std::string>{})
-        << "the second launcher ended only after main returned";
-    EXPECT_EQ(commandsOnceThere(desktop, ide.pid(), 1),
-              std::vector<std::string>{openCommand(desktop.start + "\\held.java")});
+    EXPECT_EQ(commandsRun(desktop.record(), ide.pid()),
+              std::vector<std::string>{openCommand(desktop.start + "\\held.java")})
+        << "the second launcher ended before the IDE ran its command";
+    EXPECT_FALSE(createdVm(desktop.record(), second.pid));
     std::vector<VmEvent> own = eventsOf(desktop.record(), ide.pid());
     std::vector<std::string> order;
     for (const VmEvent& event : own)
@@ -272,7 +277,8 @@ TEST(HandOff, PartnerThatNeverAnswersTheTerminate) {
 }
 
 // Commands from any DDE client: read within the block that carries them,
-// whether or not it holds a terminator, and refused from 520 characters on.
+// whether or not it holds a terminator, and refused only past the command of
+// the longest path.
 struct RawCommandCase {
     const char* name;
     std::string bytes;
@@ -280,6 +286,7 @@ struct RawCommandCase {
     const char* ack;
     bool runs;
     std::string received = ""; // the Java string's text when it is not the bytes'
+    size_t size = 0;           // of the block, when larger than the bytes
 };
 
 class RawCommand : public testing::TestWithParam<RawCommandCase> {};
@@ -304,6 +311,8 @@ TEST_P(RawCommand, IsReadWithinItsBlock) {
     ProgramRun client;
     client.program = binDirectory() + "\\ddepeer.exe";
     client.args = {"client", hex(c.bytes + (c.terminated ? std::string(1, '\0') : ""))};
+    if (c.size)
+        client.args.push_back("size=" + std::to_string(c.size));
     RunResult result = runProgram(client);
     ASSERT_EQ(result.exitCode, 0u) << result.out;
     ProbeReport peer = probeReport(result);
@@ -334,8 +343,11 @@ INSTANTIATE_TEST_SUITE_P(
         RawCommandCase{"bytes_above_127", "Open(\"C:\\\xe9t\xe9 \x80.java\")", true, "8000", true,
                        u8"Open(\"C:\\\u00e9t\u00e9 \u20ac.java\")"},
         RawCommandCase{"519_characters", std::string(519, 'c'), true, "8000", true},
-        RawCommandCase{"520_characters", std::string(520, 'c'), true, "0000", false},
-        RawCommandCase{"long_without_terminator", std::string(4000, 'c'), false, "0000", false}),
+        RawCommandCase{"520_characters", std::string(520, 'c'), true, "8000", true},
+        RawCommandCase{"long_without_terminator", std::string(4000, 'c'), false, "8000", true},
+        // Longer than the command of the longest path the system names
+        // (32767 units of at most three bytes) is no command of a launcher.
+        RawCommandCase{"past_the_longest_path", "", false, "0000", false, "", 32767 * 3 + 9}),
     [](const testing::TestParamInfo<RawCommandCase>& info) { return info.param.name; });
 
 } // namespace

@@ -20,6 +20,9 @@ struct RogueCase {
     std::string recordHolds;
     // At most this many conversations may be given to the peer; 0: any.
     int maxAnswers;
+    // The peer may keep the launcher from the running IDE: the file then
+    // reaches the launcher's own IDE instead.
+    bool ownIdeMayTakeIt = false;
 };
 
 class RoguePartner : public testing::TestWithParam<RogueCase> {};
@@ -62,11 +65,12 @@ TEST_P(RoguePartner, PlainHandOffStillArrives) {
     EXPECT_FALSE(handOff.timedOut) << "tavi after.java still ran after 60 s";
     EXPECT_EQ(handOff.exitCode, 0u) << handOff.out << handOff.err;
     std::vector<std::string> expected = {openCommand(desktop.start + "\\after.java")};
-    waitForRecord(desktop, [&](const std::vector<VmEvent>& events) {
-        return !commandsRun(events, ide.pid()).empty();
-    });
-    EXPECT_EQ(commandsRun(desktop.record(), ide.pid()), expected);
-    EXPECT_FALSE(createdVm(desktop.record(), pid)) << "the file did not go to the running IDE";
+    std::vector<VmEvent> events = desktop.record();
+    bool ownIde = vmMainArguments(eventsOf(events, pid)) == std::vector<std::string>{"after.java"};
+    if (!c.ownIdeMayTakeIt || !ownIde) {
+        EXPECT_EQ(commandsRun(events, ide.pid()), expected);
+        EXPECT_FALSE(createdVm(events, pid)) << "the file did not go to the running IDE";
+    }
 
     if (c.staysDuringHandOff)
         peer.end();
@@ -101,7 +105,16 @@ INSTANTIATE_TEST_SUITE_P(
                   0},
         RogueCase{"thousand_initiates_without_terminate", {"flood", "1000"}, false, "", 64},
         // Blocks in the acknowledgement of its initiate for two minutes.
-        RogueCase{"initiator_that_never_returns", {"hang", "{record}"}, true, "hung", 0}),
+        RogueCase{"initiator_that_never_returns", {"hang", "{record}"}, true, "hung", 0},
+        // Sends WM_CLOSE to the searcher's window from inside the broadcast.
+        RogueCase{
+            "window_that_closes_the_searcher", {"closer", "{record}"}, true, "ready", 0, true},
+        RogueCase{"flood_of_initiates_during_the_hand_off",
+                  {"flood", "1000", "record={record}", "ack-ms=100", "threads=3"},
+                  true,
+                  "flooding",
+                  0,
+                  true}),
     [](const testing::TestParamInfo<RogueCase>& info) { return info.param.name; });
 
 // The partner that took the commands acknowledges blocks it chose while the

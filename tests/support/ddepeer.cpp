@@ -4,7 +4,7 @@
 // hostile partners that send what no launcher sends.
 //
 //   ddepeer server <record file> [ignore-terminate] [die-after=<n>] [busy-ms=<ms>]
-//                  [dead-conversation] [forge-acks]
+//                  [dead-conversation] [forge-acks] [refuse] [send-terminate]
 //       Answers initiates for "taviW"/"System" until killed. Appends one line
 //       per event to the record: "ready", "initiate", "execute <command>",
 //       "terminate". ignore-terminate: never answers a terminate.
@@ -13,7 +13,10 @@
 //       an initiate. dead-conversation: answers with a conversation window
 //       that it destroyed just before. forge-acks: before it acknowledges a
 //       command, sends the client acknowledgements of blocks it chose (as
-//       stray forged-ack does).
+//       stray forged-ack does). refuse: acknowledges every command with
+//       status 0 (as a service that cannot take it). send-terminate: once
+//       it has answered the initiate, sends (not posts) the client a
+//       terminate, inside the client's broadcast.
 //   ddepeer client <hex bytes of the block> [timeout=<ms>] [size=<bytes>]
 //       Initiates a conversation with any launcher, sends one WM_DDE_EXECUTE
 //       whose block holds those bytes (a terminator only if given; the rest
@@ -27,10 +30,17 @@
 //       several identifiers, or acknowledgements whose blocks it chose
 //       (small values, and addresses in the process heap, sent and posted).
 //       Prints "windows=<n>"; exit code 0 when there was one, 2 otherwise.
-//   ddepeer flood <count> [hold-ms=<ms>]
+//   ddepeer flood <count> [hold-ms=<ms>] [record=<file>] [ack-ms=<ms>]
+//                 [threads=<n>]
 //       Broadcasts that many initiates from one window and never ends a
 //       conversation; prints "answers=<n>" (the conversations it was given),
-//       then keeps its window for hold-ms (default 0) and exits.
+//       then keeps its window for hold-ms (default 0) and exits. With a
+//       record, writes "flooding" there after its first broadcast; ack-ms:
+//       takes that long over each answer it is given (recording "hung");
+//       threads: that many threads broadcast at once, each from its window.
+//   ddepeer closer <record file>
+//       A top-level window that answers every initiate by sending WM_CLOSE
+//       to the initiating window; records "ready", then "closed" for each.
 //   ddepeer hang <record file> [ms]
 //       Broadcasts one initiate and, in the first acknowledgement, records
 //       "hung" and does not return for ms (default 120000).
@@ -55,6 +65,8 @@ int dieAfter = 0;
 DWORD busyMs = 0;
 bool deadConversation = false;
 bool forgeAcks = false;
+bool refuse = false;
+bool sendTerminate = false;
 int commandsSeen = 0;
 
 void record(const std::string& line) {
@@ -133,7 +145,8 @@ LRESULT CALLBACK conversationProc(HWND window, UINT message, WPARAM wParam, LPAR
             ExitProcess(9);
         if (forgeAcks)
             forgeAcknowledgements(reinterpret_cast<HWND>(wParam), window);
-        LPARAM ack = ReuseDDElParam(lParam, WM_DDE_EXECUTE, WM_DDE_ACK, 0x8000, handle);
+        LPARAM ack =
+            ReuseDDElParam(lParam, WM_DDE_EXECUTE, WM_DDE_ACK, refuse ? 0x0000 : 0x8000, handle);
         PostMessageA(reinterpret_cast<HWND>(wParam), WM_DDE_ACK, reinterpret_cast<WPARAM>(window),
                      ack);
         return 0;
@@ -176,6 +189,11 @@ LRESULT CALLBACK serverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     DWORD_PTR ignored = 0;
     SendMessageTimeoutA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(conversation),
                         MAKELPARAM(application, topic), SMTO_ABORTIFHUNG, 3000, &ignored);
+    if (sendTerminate) {
+        record("sent terminate");
+        SendMessageTimeoutA(client, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(conversation), 0,
+                            SMTO_NORMAL, 3000, &ignored);
+    }
     return 0;
 }
 
@@ -359,13 +377,14 @@ int runStray(const char* kind) {
 // ---------------------------------------------------------------------------
 // flood and hang
 
-int answers = 0;
+volatile LONG answers = 0;
 DWORD hangMs = 0;
+int floodCount = 0;
 
 LRESULT CALLBACK floodProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_DDE_ACK)
         return DefWindowProcA(window, message, wParam, lParam);
-    ++answers;
+    InterlockedIncrement(&answers);
     GlobalDeleteAtom(LOWORD(lParam));
     GlobalDeleteAtom(HIWORD(lParam));
     if (hangMs) {
@@ -375,12 +394,31 @@ LRESULT CALLBACK floodProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return 0;
 }
 
-int runFlood(int count, DWORD holdMs) {
-    registerClass("DdePeerFlood", floodProc);
+DWORD WINAPI floodThread(void*) {
     HWND window = createWindow("DdePeerFlood", "ddepeer flood");
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < floodCount; ++i) {
         broadcastInitiate(window);
-    printf("answers=%d\n", answers);
+        if (i == 0 && !recordPath.empty())
+            record("flooding");
+    }
+    return 0;
+}
+
+// Each thread broadcasts from a window of its own: a launcher then always
+// has another initiate waiting while it answers one.
+int runFlood(int count, DWORD holdMs, int threads) {
+    registerClass("DdePeerFlood", floodProc);
+    floodCount = count;
+    std::vector<HANDLE> others;
+    for (int i = 1; i < threads; ++i)
+        if (HANDLE thread = CreateThread(nullptr, 0, floodThread, nullptr, 0, nullptr))
+            others.push_back(thread);
+    floodThread(nullptr);
+    for (HANDLE thread : others) {
+        WaitForSingleObject(thread, 120000);
+        CloseHandle(thread);
+    }
+    printf("answers=%ld\n", answers);
     fflush(stdout);
     pumpFor(holdMs);
     return 0;
@@ -392,8 +430,41 @@ int runHang(DWORD ms) {
     HWND window = createWindow("DdePeerFlood", "ddepeer hang");
     record("ready");
     broadcastInitiate(window);
-    printf("answers=%d\n", answers);
+    printf("answers=%ld\n", answers);
     return 0;
+}
+
+// ---------------------------------------------------------------------------
+// closer
+
+LRESULT CALLBACK closerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_DDE_INITIATE || reinterpret_cast<HWND>(wParam) == window)
+        return DefWindowProcA(window, message, wParam, lParam);
+    record("closed");
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(reinterpret_cast<HWND>(wParam), WM_CLOSE, 0, 0, SMTO_NORMAL, 3000,
+                        &ignored);
+    return 0;
+}
+
+int runCloser() {
+    registerClass("DdePeerCloser", closerProc);
+    if (!createWindow("DdePeerCloser", "ddepeer closer"))
+        return 1;
+    record("ready");
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+        DispatchMessageA(&message);
+    return 0;
+}
+
+// The text of a "name=<text>" option, or "".
+std::string textOption(int argc, char** argv, int from, const char* name) {
+    size_t length = strlen(name);
+    for (int i = from; i < argc; ++i)
+        if (strncmp(argv[i], name, length) == 0 && argv[i][length] == '=')
+            return argv[i] + length + 1;
+    return "";
 }
 
 } // namespace
@@ -408,6 +479,10 @@ int main(int argc, char** argv) {
                 deadConversation = true;
             else if (strcmp(argv[i], "forge-acks") == 0)
                 forgeAcks = true;
+            else if (strcmp(argv[i], "refuse") == 0)
+                refuse = true;
+            else if (strcmp(argv[i], "send-terminate") == 0)
+                sendTerminate = true;
         }
         dieAfter = int(option(argc, argv, 3, "die-after", 0));
         busyMs = option(argc, argv, 3, "busy-ms", 0);
@@ -418,13 +493,22 @@ int main(int argc, char** argv) {
                          option(argc, argv, 3, "size", 0));
     if (argc >= 3 && strcmp(argv[1], "stray") == 0)
         return runStray(argv[2]);
-    if (argc >= 3 && strcmp(argv[1], "flood") == 0)
-        return runFlood(atoi(argv[2]), option(argc, argv, 3, "hold-ms", 0));
+    if (argc >= 3 && strcmp(argv[1], "flood") == 0) {
+        recordPath = textOption(argc, argv, 3, "record");
+        hangMs = option(argc, argv, 3, "ack-ms", 0);
+        return runFlood(atoi(argv[2]), option(argc, argv, 3, "hold-ms", 0),
+                        int(option(argc, argv, 3, "threads", 1)));
+    }
+    if (argc >= 3 && strcmp(argv[1], "closer") == 0) {
+        recordPath = argv[2];
+        return runCloser();
+    }
     if (argc >= 3 && strcmp(argv[1], "hang") == 0) {
         recordPath = argv[2];
         return runHang(argc >= 4 ? strtoul(argv[3], nullptr, 10) : 120000);
     }
     fprintf(stderr, "usage: ddepeer server <record> [options] | client <hex bytes> [options] | "
-                    "stray <kind> | flood <count> [hold-ms=<ms>] | hang <record> [ms]\n");
+                    "stray <kind> | flood <count> [options] | hang <record> [ms] | "
+                    "closer <record>\n");
     return 1;
 }

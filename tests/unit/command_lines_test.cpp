@@ -133,11 +133,12 @@ class DdeCommand : public testing::TestWithParam<CommandCase> {};
 TEST_P(DdeCommand, IsReadWithinItsBlock) {
     const CommandCase& c = GetParam();
     std::vector<char> block(c.block.begin(), c.block.end());
-    char buffer[commandLimit];
-    EXPECT_EQ(takeCommand(block.data(), block.size(), buffer), c.taken);
-    if (c.taken) {
-        EXPECT_EQ(std::string(buffer), c.command);
+    char* command = takeCommand(block.data(), block.size());
+    EXPECT_EQ(command != nullptr, c.taken);
+    if (command) {
+        EXPECT_EQ(std::string(command), c.command);
     }
+    free(command);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,10 +147,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"terminated", std::string("Open(\"x\")\0junk", 14), true, "Open(\"x\")"},
         CommandCase{"no_terminator", "Open(\"x\")", true, "Open(\"x\")"},
         CommandCase{"empty_block", "", true, ""},
-        CommandCase{"519_characters", std::string(519, 'c') + '\0', true, std::string(519, 'c')},
-        CommandCase{"519_without_terminator", std::string(519, 'c'), true, std::string(519, 'c')},
-        CommandCase{"520_characters_refused", std::string(520, 'c') + '\0', false, ""},
-        CommandCase{"520_without_terminator_refused", std::string(520, 'c'), false, ""},
+        // Once the limit of older launchers.
+        CommandCase{"520_characters", std::string(520, 'c') + '\0', true, std::string(520, 'c')},
+        // The longest path of the system, each unit three bytes in UTF-8.
+        CommandCase{"longest_path", "Open(\"" + std::string(longestPathBytes, 'p') + "\")", true,
+                    "Open(\"" + std::string(longestPathBytes, 'p') + "\")"},
+        CommandCase{"one_below_the_limit", std::string(commandLimit - 1, 'c') + '\0', true,
+                    std::string(commandLimit - 1, 'c')},
+        CommandCase{"at_the_limit_refused", std::string(commandLimit, 'c') + '\0', false, ""},
+        CommandCase{"at_the_limit_without_terminator_refused", std::string(commandLimit, 'c'),
+                    false, ""},
         CommandCase{"large_block_short_command", "ab" + std::string(4000, '\0'), true, "ab"}),
     [](const testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
 

@@ -137,6 +137,25 @@ TEST_P(NamesInAnyScript, HandOffReachesTheRunningIde) {
     EXPECT_FALSE(createdVm(desktop.record(), handedOff)) << "the hand-off started a VM";
 }
 
+// A name of 187 CJK characters takes 561 bytes in UTF-8: its command is
+// longer than older launchers took, and the file still reaches the IDE.
+TEST(LongNameInAnyScript, HandOffReachesTheRunningIde) {
+    ASSERT_EQ(GetACP(), UINT(CP_UTF8));
+    Desktop desktop = makeDesktop();
+    std::string name;
+    for (int i = 0; i < 187; ++i)
+        name += i % 2 ? u8"\u6587" : u8"\u65e5";
+    name += ".java";
+    RunningIde ide(desktop);
+    ASSERT_TRUE(ide.ready());
+    FinishedRun second = runToEnd(desktopRun(desktop, "tavi.exe", {name}));
+    EXPECT_EQ(second.result.exitCode, 0u) << second.result.out << second.result.err;
+    std::vector<VmEvent> events = desktop.record();
+    std::vector<std::string> expected = {openCommand(desktop.start + "\\" + name)};
+    EXPECT_EQ(commandsRun(events, ide.pid()), expected);
+    EXPECT_FALSE(createdVm(events, second.pid)) << "the file did not reach the running IDE";
+}
+
 INSTANTIATE_TEST_SUITE_P(Scripts, NamesInAnyScript, testing::ValuesIn(scripts),
                          [](const testing::TestParamInfo<Script>& info) {
                              return info.param.name;

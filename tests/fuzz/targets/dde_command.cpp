@@ -7,6 +7,7 @@
 
 #include "dde_command.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -18,20 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t want = nul ? size_t(static_cast<const uint8_t*>(nul) - data) : size;
 
     CHECK(commandLength(block.get(), size) == want, "commandLength");
-    std::unique_ptr<char[]> buffer(new char[commandLimit]);
-    memset(buffer.get(), 0x5a, commandLimit);
-    bool taken = takeCommand(block.get(), size, buffer.get());
-    CHECK(taken == (want < commandLimit),
+    char* taken = takeCommand(block.get(), size);
+    CHECK((taken != nullptr) == (want < commandLimit),
           "a command of " + std::to_string(want) + " characters " + (taken ? "taken" : "refused"));
-    if (taken) {
-        CHECK(memcmp(buffer.get(), data, want) == 0 && buffer[want] == '\0',
+    if (taken)
+        CHECK(memcmp(taken, data, want) == 0 && taken[want] == '\0',
               "the command was not copied exactly");
-        for (size_t i = want + 1; i < commandLimit; ++i)
-            CHECK(buffer[i] == 0x5a, "written past the command's terminator");
-    } else {
-        for (size_t i = 0; i < commandLimit; ++i)
-            CHECK(buffer[i] == 0x5a, "a refused command was copied");
-    }
+    free(taken);
 
     std::string path(reinterpret_cast<const char*>(data), want);
     size_t blockSize = openCommandSize(path.c_str());
@@ -41,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK(command.size() < blockSize, "the open command's block is too small");
     CHECK(commandLength(open.get(), blockSize) == command.size() && command == open.get(),
           "the open command is [" + std::string(open.get()) + "]");
-    CHECK(takeCommand(open.get(), blockSize, buffer.get()) == (command.size() < commandLimit),
+    char* openTaken = takeCommand(open.get(), blockSize);
+    CHECK((openTaken != nullptr) == (command.size() < commandLimit),
           "the open command taken against its length");
+    free(openTaken);
     return 0;
 }

@@ -1,0 +1,13 @@
+// The service that takes commands: running launchers accept the initiates of
+// new ones and pass their commands to the IDE once main has returned.
+#pragma once
+
+#include "win.h"
+
+// Makes what the service needs before any initiate comes.
+void prepareService();
+
+// An initiate that came to the instance window.
+void acceptInitiate(HWND window, HWND client, LPARAM lParam);
+
+LRESULT CALLBACK conversationWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
