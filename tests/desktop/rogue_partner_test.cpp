@@ -100,6 +100,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   0},
         RogueCase{"thousand_initiates_without_terminate", {"flood", "1000"}, false, "", 64},
+        // Conversations whose client window outlives the process that asked
+        // for them.
+        RogueCase{"seventy_initiates_in_the_desktop_windows_name",
+                  {"flood", "70", "client=desktop"},
+                  false,
+                  "",
+                  0},
+        // What would end an ordinary window, posted by another process.
+        RogueCase{"posted_close", {"stray", "close"}, false, "", 0},
+        RogueCase{"posted_quit", {"stray", "quit"}, false, "", 0},
+        RogueCase{"posted_destroy", {"stray", "destroy"}, false, "", 0},
+        RogueCase{"posted_system_close", {"stray", "sysclose"}, false, "", 0},
         // Blocks in the acknowledgement of its initiate for two minutes.
         RogueCase{"initiator_that_never_returns", {"hang", "{record}"}, true, "hung", 0}),
     [](const testing::TestParamInfo<RogueCase>& info) { return info.param.name; });

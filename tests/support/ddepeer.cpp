@@ -21,16 +21,22 @@
 //       'x'), prints "size=<block size>" and "ack=<status in hex>" when the
 //       acknowledgement comes, or "ack=none"; exit code 0 when a launcher
 //       answered, 2 otherwise.
-//   ddepeer stray terminate|timer|forged-ack
+//   ddepeer stray terminate|timer|forged-ack|close|quit|destroy|sysclose
 //       Sends every instance window ("taviW" windows) messages that belong to
 //       no conversation of theirs: a terminate from window 0, timers of
 //       several identifiers, or acknowledgements whose blocks it chose
-//       (small values, and addresses in the process heap, sent and posted).
+//       (small values, and addresses in the process heap, sent and posted);
+//       or posts what would end a window: WM_CLOSE, WM_QUIT (to the window
+//       and to its thread), WM_DESTROY, WM_SYSCOMMAND with SC_CLOSE.
 //       Prints "windows=<n>"; exit code 0 when there was one, 2 otherwise.
-//   ddepeer flood <count> [hold-ms=<ms>]
+//   ddepeer flood <count> [hold-ms=<ms>] [client=desktop]
 //       Broadcasts that many initiates from one window and never ends a
 //       conversation; prints "answers=<n>" (the conversations it was given),
-//       then keeps its window for hold-ms (default 0) and exits.
+//       then keeps its window for hold-ms (default 0) and exits. With
+//       client=desktop the initiates name the desktop window as the client,
+//       which takes the answers and outlives this process. After the hold
+//       it prints "terminated=<n>": the conversations the server ended;
+//       the hold ends early once it ended all it gave.
 //   ddepeer hang <record file> [ms]
 //       Broadcasts one initiate and, in the first acknowledgement, records
 //       "hung" and does not return for ms (default 120000).
@@ -350,6 +356,15 @@ int runStray(const char* kind) {
             PostMessageA(target, WM_TIMER, 0, 0x41414141);
         } else if (strcmp(kind, "forged-ack") == 0) {
             forgeAcknowledgements(target, window);
+        } else if (strcmp(kind, "close") == 0) {
+            PostMessageA(target, WM_CLOSE, 0, 0);
+        } else if (strcmp(kind, "quit") == 0) {
+            PostMessageA(target, WM_QUIT, 0, 0);
+            PostThreadMessageA(GetWindowThreadProcessId(target, nullptr), WM_QUIT, 0, 0);
+        } else if (strcmp(kind, "destroy") == 0) {
+            PostMessageA(target, WM_DESTROY, 0, 0);
+        } else if (strcmp(kind, "sysclose") == 0) {
+            PostMessageA(target, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
     }
     printf("windows=%zu\n", targets.size());
@@ -360,9 +375,14 @@ int runStray(const char* kind) {
 // flood and hang
 
 int answers = 0;
+int terminated = 0;
 DWORD hangMs = 0;
 
 LRESULT CALLBACK floodProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DDE_TERMINATE) {
+        ++terminated;
+        return 0;
+    }
     if (message != WM_DDE_ACK)
         return DefWindowProcA(window, message, wParam, lParam);
     ++answers;
@@ -375,14 +395,18 @@ LRESULT CALLBACK floodProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return 0;
 }
 
-int runFlood(int count, DWORD holdMs) {
+int runFlood(int count, DWORD holdMs, bool asDesktop) {
     registerClass("DdePeerFlood", floodProc);
     HWND window = createWindow("DdePeerFlood", "ddepeer flood");
+    HWND client = asDesktop ? GetDesktopWindow() : window;
     for (int i = 0; i < count; ++i)
-        broadcastInitiate(window);
+        broadcastInitiate(client);
     printf("answers=%d\n", answers);
     fflush(stdout);
-    pumpFor(holdMs);
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < holdMs && (answers == 0 || terminated < answers))
+        pumpFor(50);
+    printf("terminated=%d\n", terminated);
     return 0;
 }
 
@@ -418,13 +442,18 @@ int main(int argc, char** argv) {
                          option(argc, argv, 3, "size", 0));
     if (argc >= 3 && strcmp(argv[1], "stray") == 0)
         return runStray(argv[2]);
-    if (argc >= 3 && strcmp(argv[1], "flood") == 0)
-        return runFlood(atoi(argv[2]), option(argc, argv, 3, "hold-ms", 0));
+    if (argc >= 3 && strcmp(argv[1], "flood") == 0) {
+        bool asDesktop = false;
+        for (int i = 3; i < argc; ++i)
+            asDesktop = asDesktop || strcmp(argv[i], "client=desktop") == 0;
+        return runFlood(atoi(argv[2]), option(argc, argv, 3, "hold-ms", 0), asDesktop);
+    }
     if (argc >= 3 && strcmp(argv[1], "hang") == 0) {
         recordPath = argv[2];
         return runHang(argc >= 4 ? strtoul(argv[3], nullptr, 10) : 120000);
     }
-    fprintf(stderr, "usage: ddepeer server <record> [options] | client <hex bytes> [options] | "
-                    "stray <kind> | flood <count> [hold-ms=<ms>] | hang <record> [ms]\n");
+    fprintf(stderr,
+            "usage: ddepeer server <record> [options] | client <hex bytes> [options] | "
+            "stray <kind> | flood <count> [hold-ms=<ms>] [client=desktop] | hang <record> [ms]\n");
     return 1;
 }
