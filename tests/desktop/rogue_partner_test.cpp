@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,67 @@ INSTANTIATE_TEST_SUITE_P(
         // Blocks in the acknowledgement of its initiate for two minutes.
         RogueCase{"initiator_that_never_returns", {"hang", "{record}"}, true, "hung", 0}),
     [](const testing::TestParamInfo<RogueCase>& info) { return info.param.name; });
+
+// The conversation windows of the launcher process pid.
+int conversationsOf(DWORD pid) {
+    int count = 0;
+    for (HWND window = FindWindowExA(nullptr, nullptr, "taviW", nullptr); window;
+         window = FindWindowExA(nullptr, window, "taviW", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != pid)
+            continue;
+        for (HWND child = FindWindowExA(window, nullptr, "TaviDDEServerWindow", nullptr); child;
+             child = FindWindowExA(window, child, "TaviDDEServerWindow", nullptr))
+            ++count;
+    }
+    return count;
+}
+
+// A client that opens conversations and sends nothing, and stays: the
+// running launcher ends each after a short time with its terminate.
+TEST(RoguePartner, ConversationsWithoutACommandAreEnded) {
+    Desktop desktop = makeDesktop();
+    RunningIde ide(desktop);
+    ASSERT_TRUE(ide.ready());
+    RunResult peer = runProgram(peerRun({"flood", "3", "hold-ms=9500"}), 30000);
+    ProbeReport report = probeReport(peer);
+    ASSERT_NE(report.value("answers"), "") << peer.out;
+    EXPECT_GT(std::stoi(report.value("answers")), 0);
+    EXPECT_EQ(report.value("terminated"), report.value("answers"))
+        << "conversations without a command stay open";
+    EXPECT_EQ(conversationsOf(ide.pid()), 0);
+}
+
+// Seventeen processes, each holding all the conversations it is given and
+// sending nothing, take every place (a process gets at most 4 of 64); the
+// next launcher's hand-off still finds one.
+TEST(RoguePartner, HandOffFindsAPlaceWhenEveryPlaceIsTaken) {
+    Desktop desktop = makeDesktop();
+    RunningIde ide(desktop);
+    ASSERT_TRUE(ide.ready());
+    std::vector<std::unique_ptr<RunningProgram>> peers;
+    for (int i = 0; i < 17; ++i) {
+        peers.push_back(std::make_unique<RunningProgram>(peerRun({"flood", "8", "hold-ms=20000"})));
+        ASSERT_TRUE(peers.back()->started());
+    }
+    ASSERT_TRUE(waitUntil([&] { return conversationsOf(ide.pid()) == 64; }, 20000))
+        << "the peers hold " << conversationsOf(ide.pid()) << " conversations, not 64";
+
+    RunningProgram launcher(desktopRun(desktop, "tavi.exe", {"after.java"}));
+    DWORD pid = launcher.processId();
+    RunResult handOff = launcher.finish(60000);
+    EXPECT_FALSE(handOff.timedOut) << "tavi after.java still ran after 60 s";
+    EXPECT_EQ(handOff.exitCode, 0u) << handOff.out << handOff.err;
+    waitForRecord(desktop, [&](const std::vector<VmEvent>& events) {
+        return !commandsRun(events, ide.pid()).empty();
+    });
+    EXPECT_EQ(commandsRun(desktop.record(), ide.pid()),
+              std::vector<std::string>{openCommand(desktop.start + "\\after.java")});
+    EXPECT_FALSE(createdVm(desktop.record(), pid)) << "the file did not go to the running IDE";
+    for (auto& peer : peers)
+        peer->end();
+}
 
 // The partner that took the commands acknowledges blocks it chose while the
 // new launcher waits for the terminate's answer: the launcher frees only its
