@@ -1,5 +1,6 @@
 #include "dde_service.h"
 
+#include "dde_code_page.h"
 #include "dde_command.h"
 #include "dde_hand_off.h"
 #include "dde_thread.h"
@@ -12,6 +13,7 @@
 #include <jni.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -41,6 +43,7 @@ struct Conversation {
     HWND client;
     DWORD clientProcess;
     DWORD lastUse; // tick count at its start and at the end of each command
+    UINT codePage; // the client's, in which its commands come
 };
 Conversation conversations[conversationLimit];
 
@@ -220,9 +223,12 @@ LRESULT executeCommand(HWND conversation, HWND client, LPARAM lParam) {
         return DefWindowProcA(conversation, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(client),
                               lParam);
     }
-    bool ran = runJavaCommand(stateOf(conversation), command);
+    Conversation* open = conversationOf(conversation);
+    char* own = commandInOwnCodePage(command, open ? open->codePage : 0);
+    bool ran = own && runJavaCommand(stateOf(conversation), own);
+    free(own);
     acknowledge(conversation, client, lParam, ran ? commandTaken : commandRefused, block);
-    if (Conversation* open = conversationOf(conversation))
+    if ((open = conversationOf(conversation)))
         open->lastUse = GetTickCount();
     return 0;
 }
@@ -235,7 +241,9 @@ void prepareService() {
 
 void acceptInitiate(HWND window, HWND client, LPARAM lParam) {
     LauncherState& state = stateOf(window);
-    if (searching() || client == window || !serves(state))
+    // A client whose names have no exact form here keeps its files.
+    UINT codePage = codePageOf(client);
+    if (searching() || client == window || !serves(state) || !takesTextsOf(codePage))
         return;
     ATOM application = GlobalAddAtomA(applicationName);
     ATOM topic = GlobalAddAtomA(topicName);
@@ -252,7 +260,7 @@ void acceptInitiate(HWND window, HWND client, LPARAM lParam) {
         GlobalDeleteAtom(topic);
         return;
     }
-    *place = Conversation{conversation, client, process, GetTickCount()};
+    *place = Conversation{conversation, client, process, GetTickCount(), codePage};
     SetWindowLongPtrA(conversation, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
     SetTimer(conversation, idleTimer, idleMs, nullptr);
     // The atoms pass to the client with the acknowledgement. A client that

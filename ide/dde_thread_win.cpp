@@ -1,5 +1,6 @@
 #include "dde_thread.h"
 
+#include "dde_code_page.h"
 #include "dde_hand_off.h"
 #include "dde_service.h"
 #include "dde_window.h"
@@ -66,8 +67,10 @@ HWND createInstanceWindow(LauncherState& state) {
     HWND window = systemCalls.createWindowEx(
         0, applicationName, "Tavrin DDE Window", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    if (window)
+    if (window) {
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+        markCodePage(window);
+    }
     return window;
 }
 
