@@ -133,6 +133,14 @@ int conversationsOf(DWORD pid) {
     return count;
 }
 
+int floodWindows() {
+    int count = 0;
+    for (HWND window = FindWindowExA(nullptr, nullptr, "DdePeerFlood", nullptr); window;
+         window = FindWindowExA(nullptr, window, "DdePeerFlood", nullptr))
+        ++count;
+    return count;
+}
+
 // A client that opens conversations and sends nothing, and stays: the
 // running launcher ends each after a short time with its terminate.
 TEST(RoguePartner, ConversationsWithoutACommandAreEnded) {
@@ -150,16 +158,22 @@ TEST(RoguePartner, ConversationsWithoutACommandAreEnded) {
 
 // Seventeen processes, each holding all the conversations it is given and
 // sending nothing, take every place (a process gets at most 4 of 64); the
-// next launcher's hand-off still finds one.
+// next launcher's hand-off still finds one. They start their initiates
+// together, well within the time after which an idle conversation ends.
 TEST(RoguePartner, HandOffFindsAPlaceWhenEveryPlaceIsTaken) {
     Desktop desktop = makeDesktop();
     RunningIde ide(desktop);
     ASSERT_TRUE(ide.ready());
+    std::string go = desktop.installation.root + "\\go";
     std::vector<std::unique_ptr<RunningProgram>> peers;
     for (int i = 0; i < 17; ++i) {
-        peers.push_back(std::make_unique<RunningProgram>(peerRun({"flood", "8", "hold-ms=20000"})));
+        peers.push_back(
+            std::make_unique<RunningProgram>(peerRun({"flood", "8", "hold-ms=20000", "go=" + go})));
         ASSERT_TRUE(peers.back()->started());
     }
+    ASSERT_TRUE(waitUntil([] { return floodWindows() == 17; }, 20000))
+        << floodWindows() << " of the 17 peers have made their window";
+    ASSERT_TRUE(writeFile(go, ""));
     ASSERT_TRUE(waitUntil([&] { return conversationsOf(ide.pid()) == 64; }, 20000))
         << "the peers hold " << conversationsOf(ide.pid()) << " conversations, not 64";
 

@@ -29,14 +29,16 @@
 //       or posts what would end a window: WM_CLOSE, WM_QUIT (to the window
 //       and to its thread), WM_DESTROY, WM_SYSCOMMAND with SC_CLOSE.
 //       Prints "windows=<n>"; exit code 0 when there was one, 2 otherwise.
-//   ddepeer flood <count> [hold-ms=<ms>] [client=desktop]
+//   ddepeer flood <count> [hold-ms=<ms>] [client=desktop] [go=<file>]
 //       Broadcasts that many initiates from one window and never ends a
 //       conversation; prints "answers=<n>" (the conversations it was given),
 //       then keeps its window for hold-ms (default 0) and exits. With
 //       client=desktop the initiates name the desktop window as the client,
 //       which takes the answers and outlives this process. After the hold
 //       it prints "terminated=<n>": the conversations the server ended;
-//       the hold ends early once it ended all it gave.
+//       the hold ends early once it ended all it gave. go=<file>: the
+//       initiates start once that file exists (at most 30 s), so that
+//       several floods run at one time.
 //   ddepeer hang <record file> [ms]
 //       Broadcasts one initiate and, in the first acknowledgement, records
 //       "hung" and does not return for ms (default 120000).
@@ -395,9 +397,13 @@ LRESULT CALLBACK floodProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return 0;
 }
 
-int runFlood(int count, DWORD holdMs, bool asDesktop) {
+int runFlood(int count, DWORD holdMs, bool asDesktop, const char* goFile) {
     registerClass("DdePeerFlood", floodProc);
     HWND window = createWindow("DdePeerFlood", "ddepeer flood");
+    for (DWORD start = GetTickCount(); goFile &&
+                                       GetFileAttributesA(goFile) == INVALID_FILE_ATTRIBUTES &&
+                                       GetTickCount() - start < 30000;)
+        pumpFor(10);
     HWND client = asDesktop ? GetDesktopWindow() : window;
     for (int i = 0; i < count; ++i)
         broadcastInitiate(client);
@@ -444,16 +450,20 @@ int main(int argc, char** argv) {
         return runStray(argv[2]);
     if (argc >= 3 && strcmp(argv[1], "flood") == 0) {
         bool asDesktop = false;
-        for (int i = 3; i < argc; ++i)
+        const char* goFile = nullptr;
+        for (int i = 3; i < argc; ++i) {
             asDesktop = asDesktop || strcmp(argv[i], "client=desktop") == 0;
-        return runFlood(atoi(argv[2]), option(argc, argv, 3, "hold-ms", 0), asDesktop);
+            if (strncmp(argv[i], "go=", 3) == 0)
+                goFile = argv[i] + 3;
+        }
+        return runFlood(atoi(argv[2]), option(argc, argv, 3, "hold-ms", 0), asDesktop, goFile);
     }
     if (argc >= 3 && strcmp(argv[1], "hang") == 0) {
         recordPath = argv[2];
         return runHang(argc >= 4 ? strtoul(argv[3], nullptr, 10) : 120000);
     }
-    fprintf(stderr,
-            "usage: ddepeer server <record> [options] | client <hex bytes> [options] | "
-            "stray <kind> | flood <count> [hold-ms=<ms>] [client=desktop] | hang <record> [ms]\n");
+    fprintf(stderr, "usage: ddepeer server <record> [options] | client <hex bytes> [options] | "
+                    "stray <kind> | flood <count> [hold-ms=<ms>] [client=desktop] [go=<file>] | "
+                    "hang <record> [ms]\n");
     return 1;
 }
