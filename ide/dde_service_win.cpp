@@ -1,11 +1,13 @@
 #include "dde_service.h"
 
+#include "dde_code_page.h"
 #include "dde_command.h"
 #include "dde_hand_off.h"
 #include "dde_thread.h"
 #include "dde_window.h"
 #include "event.h"
 #include "java_string.h"
+#include "scoped_handle.h"
 
 #include <dde.h>
 #include <jni.h>
@@ -29,33 +31,114 @@ JNIEnv* attachedEnv = nullptr;
 
 // Open conversations with the client that opened each. Clients that never
 // terminate (or died) would otherwise use up the desktop's window quota.
+// What a client holds counts by the process that owns its window, which may
+// be another than the one that asked (any window can be named as the
+// client): a process holds at most clientLimit, a conversation that carries
+// no command for idleMs is closed, and when every place is taken the oldest
+// idle one of the process that holds most makes room, so that a launcher's
+// hand-off always finds a place.
 const int conversationLimit = 64;
+const int clientLimit = 4;
+const UINT idleMs = 5000;
+const UINT_PTR idleTimer = 1;
 struct Conversation {
     HWND window;
     HWND client;
+    DWORD clientProcess;
+    DWORD lastUse; // tick count at its start and at the end of each command
+    UINT codePage; // the client's, in which its commands come
 };
 Conversation conversations[conversationLimit];
+
+// The process that owns a window; 0 when the window is gone.
+DWORD processOf(HWND window) {
+    DWORD process = 0;
+    if (!GetWindowThreadProcessId(window, &process))
+        return 0;
+    return process;
+}
+
+bool processEnded(DWORD process) {
+    ScopedHandle handle(OpenProcess(SYNCHRONIZE, FALSE, process));
+    if (!handle.valid())
+        return GetLastError() == ERROR_INVALID_PARAMETER; // no such process
+    return WaitForSingleObject(handle.get(), 0) == WAIT_OBJECT_0;
+}
+
+// A client window that no longer exists, or whose process has ended, holds
+// nothing: no terminate can come for its conversations.
+bool clientGone(const Conversation& conversation) {
+    DWORD process = processOf(conversation.client);
+    return process == 0 || process != conversation.clientProcess || processEnded(process);
+}
+
+void closeConversation(Conversation& conversation) {
+    PostMessageA(conversation.client, WM_DDE_TERMINATE,
+                 reinterpret_cast<WPARAM>(conversation.window), 0);
+    DestroyWindow(conversation.window);
+    conversation = Conversation{};
+}
+
+int heldBy(DWORD process) {
+    int held = 0;
+    for (const Conversation& conversation : conversations)
+        if (conversation.window && conversation.clientProcess == process)
+            ++held;
+    return held;
+}
+
+// The oldest conversation of the process that holds most.
+Conversation* leastNeeded() {
+    Conversation* chosen = nullptr;
+    int chosenHeld = 0;
+    for (Conversation& conversation : conversations) {
+        int held = heldBy(conversation.clientProcess);
+        if (!chosen || held > chosenHeld ||
+            (held == chosenHeld && LONG(conversation.lastUse - chosen->lastUse) < 0)) {
+            chosen = &conversation;
+            chosenHeld = held;
+        }
+    }
+    return chosen;
+}
+
+// A place for a conversation with a client of that process; none when the
+// process holds its share. A slot is taken while its window exists: only
+// the window's real end frees it, not a destroy message that any process
+// can post.
+Conversation* freeConversation(DWORD process) {
+    for (Conversation& conversation : conversations) {
+        if (conversation.window && !IsWindow(conversation.window))
+            conversation = Conversation{};
+        else if (conversation.window && clientGone(conversation))
+            closeConversation(conversation);
+    }
+    if (heldBy(process) >= clientLimit)
+        return nullptr;
+    for (Conversation& conversation : conversations)
+        if (!conversation.window)
+            return &conversation;
+    Conversation* room = leastNeeded();
+    closeConversation(*room);
+    return room;
+}
+
+Conversation* conversationOf(HWND window) {
+    for (Conversation& conversation : conversations)
+        if (conversation.window == window)
+            return &conversation;
+    return nullptr;
+}
 
 // Signalled by the main thread when no VM will run in this process.
 HANDLE noVmEvent = nullptr;
 volatile LONG refusing = 0;
 
-// A free place for a conversation. Conversations whose client window has
-// gone are closed first: no terminate can come for them.
-Conversation* freeConversation() {
-    for (Conversation& conversation : conversations)
-        if (conversation.window && !IsWindow(conversation.client))
-            DestroyWindow(conversation.window);
-    for (Conversation& conversation : conversations)
-        if (!conversation.window)
-            return &conversation;
-    return nullptr;
-}
-
-void forgetConversation(HWND window) {
-    for (Conversation& conversation : conversations)
-        if (conversation.window == window)
-            conversation = Conversation{nullptr, nullptr};
+// Once a conversation has carried no command for idleMs, it is ended.
+void checkIdle(HWND window) {
+    Conversation* conversation = conversationOf(window);
+    if (conversation && GetTickCount() - conversation->lastUse >= idleMs)
+        closeConversation(*conversation);
 }
 
 // Commands are held until main has returned. A launcher that has handed off,
@@ -142,9 +225,14 @@ LRESULT executeCommand(HWND conversation, HWND client, LPARAM lParam) {
         return DefWindowProcA(conversation, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(client),
                               lParam);
     }
-    bool ran = runJavaCommand(stateOf(conversation), command);
+    Conversation* open = conversationOf(conversation);
+    char* own = commandInOwnCodePage(command, open ? open->codePage : 0);
     free(command);
+    bool ran = own && runJavaCommand(stateOf(conversation), own);
+    free(own);
     acknowledge(conversation, client, lParam, ran ? commandTaken : commandRefused, block);
+    if ((open = conversationOf(conversation)))
+        open->lastUse = GetTickCount();
     return 0;
 }
 
@@ -156,14 +244,17 @@ void prepareService() {
 
 void acceptInitiate(HWND window, HWND client, LPARAM lParam) {
     LauncherState& state = stateOf(window);
-    if (searching() || client == window || !serves(state))
+    // A client whose names have no exact form here keeps its files.
+    UINT codePage = codePageOf(client);
+    if (searching() || client == window || !serves(state) || !takesTextsOf(codePage))
         return;
     ATOM application = GlobalAddAtomA(applicationName);
     ATOM topic = GlobalAddAtomA(topicName);
     Conversation* place = nullptr;
     HWND conversation = nullptr;
-    if (matches(LOWORD(lParam), application) && matches(HIWORD(lParam), topic))
-        place = freeConversation();
+    DWORD process = processOf(client);
+    if (process && matches(LOWORD(lParam), application) && matches(HIWORD(lParam), topic))
+        place = freeConversation(process);
     if (place)
         conversation = CreateWindowExA(0, conversationClass, nullptr, WS_CHILD, 0, 0, 0, 0, window,
                                        nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -172,8 +263,9 @@ void acceptInitiate(HWND window, HWND client, LPARAM lParam) {
         GlobalDeleteAtom(topic);
         return;
     }
-    *place = Conversation{conversation, client};
+    *place = Conversation{conversation, client, process, GetTickCount(), codePage};
     SetWindowLongPtrA(conversation, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+    SetTimer(conversation, idleTimer, idleMs, nullptr);
     // The atoms pass to the client with the acknowledgement. A client that
     // does not take it in time cannot use the conversation; the atoms stay
     // with the answer, which it may still take.
@@ -189,12 +281,19 @@ LRESULT CALLBACK conversationWindowProc(HWND window, UINT message, WPARAM wParam
     case WM_DDE_EXECUTE:
         return executeCommand(window, reinterpret_cast<HWND>(wParam), lParam);
     case WM_DDE_TERMINATE:
-        PostMessageA(reinterpret_cast<HWND>(wParam), WM_DDE_TERMINATE,
-                     reinterpret_cast<WPARAM>(window), 0);
-        DestroyWindow(window);
+        // Only the client ends its conversation.
+        if (Conversation* open = conversationOf(window)) {
+            if (open->client == reinterpret_cast<HWND>(wParam))
+                closeConversation(*open);
+        }
         return 0;
+    case WM_TIMER:
+        if (wParam == idleTimer)
+            checkIdle(window);
+        return 0;
+    case WM_CLOSE: // from another process: only the service ends its windows
+    case WM_SYSCOMMAND:
     case WM_DESTROY:
-        forgetConversation(window);
         return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);

@@ -1,5 +1,6 @@
 #include "dde_thread.h"
 
+#include "dde_code_page.h"
 #include "dde_hand_off.h"
 #include "dde_service.h"
 #include "dde_window.h"
@@ -21,8 +22,13 @@ HANDLE startedEvent = nullptr;
 
 // A terminate, a timer or an acknowledgement means something only in the
 // hand-off it belongs to: anything else is a stray message, however it came.
+// Any process may post or send the window a close, a system close or a
+// destroy: the window closes only when the launcher destroys it itself.
 LRESULT CALLBACK instanceWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_CLOSE:
+    case WM_SYSCOMMAND: // a hidden window has no system menu of its own
+        return 0;
     case searchMessage:
         search(window);
         break;
@@ -39,7 +45,7 @@ LRESULT CALLBACK instanceWindowProc(HWND window, UINT message, WPARAM wParam, LP
         timerToHandOff(window, wParam);
         return 0;
     case WM_DESTROY:
-        PostQuitMessage(0);
+        PostQuitMessage(0); // wakes the loop, which ends once the window is gone
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -61,8 +67,10 @@ HWND createInstanceWindow(LauncherState& state) {
     HWND window = systemCalls.createWindowEx(
         0, applicationName, "Tavrin DDE Window", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    if (window)
+    if (window) {
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+        markCodePage(window);
+    }
     return window;
 }
 
@@ -79,17 +87,19 @@ DWORD WINAPI ddeThreadMain(void* parameter) {
     if (state.lookForInstance)
         SendMessageA(window, searchMessage, 0, 0);
     // A message the system cannot deliver (a command block too large to
-    // carry) fails one GetMessage; the service goes on with the next.
+    // carry) fails one GetMessage; the service goes on with the next. A quit
+    // message may come from any process (posted to the window or to this
+    // thread): the loop ends only when the instance window is gone.
     MSG message = {};
-    for (BOOL got; (got = GetMessageA(&message, nullptr, 0, 0)) != 0;) {
-        if (got < 0)
+    while (IsWindow(window)) {
+        if (GetMessageA(&message, nullptr, 0, 0) <= 0)
             continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
     if (state.handedOff)
         signalEvent(state.searchDone);
-    return DWORD(message.wParam);
+    return 0;
 }
 
 // A process that ends while its DDE thread still makes its windows (a launch

@@ -9,7 +9,9 @@
 #                                 with UTF-8 as the programs' ANSI code page
 #                                 (TAVI_UTF8_CODE_PAGE); only the targets
 #                                 named, when any are
-# TAVI_JOBS sets the number of compilers at once (default: one per core).
+# TAVI_JOBS sets the number of compilers at once (default: one per core);
+# TAVI_COMPANION_BUILD names, for a single build, the 32-bit ANSI tree whose
+# programs its tests run beside its own.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/jobs.sh"
@@ -60,5 +62,5 @@ else
   arch=${2:-32}
   utf8=${3:-}
   if [ $# -gt 3 ]; then shift 3; else set --; fi
-  build_one "$dir" "$arch" "$utf8" "" "$@"
+  build_one "$dir" "$arch" "$utf8" "${TAVI_COMPANION_BUILD:-}" "$@"
 fi

@@ -12,8 +12,10 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup-debian.sh"
 "$top/scripts/build.sh"
-# Of the UTF-8 build only what its tests need.
-"$top/scripts/build.sh" "$top/build-utf8" 32 utf8 utf8_tests wineprefix-common
+# Of the UTF-8 build only what its tests need; they also run the 32-bit
+# build's ANSI programs beside its own.
+TAVI_COMPANION_BUILD="$top/build" \
+  "$top/scripts/build.sh" "$top/build-utf8" 32 utf8 utf8_tests wineprefix-common
 
 # Wine's one server per prefix is the bottleneck: without TAVI_JOBS, more
 # than 6 tests at once do not help.

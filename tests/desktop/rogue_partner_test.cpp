@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   0},
         RogueCase{"thousand_initiates_without_terminate", {"flood", "1000"}, false, "", 64},
+        // Conversations whose client window outlives the process that asked
+        // for them.
+        RogueCase{"seventy_initiates_in_the_desktop_windows_name",
+                  {"flood", "70", "client=desktop"},
+                  false,
+                  "",
+                  0},
+        // What would end an ordinary window, posted by another process.
+        RogueCase{"posted_close", {"stray", "close"}, false, "", 0},
+        RogueCase{"posted_quit", {"stray", "quit"}, false, "", 0},
+        RogueCase{"posted_destroy", {"stray", "destroy"}, false, "", 0},
+        RogueCase{"posted_system_close", {"stray", "sysclose"}, false, "", 0},
         // Blocks in the acknowledgement of its initiate for two minutes.
         RogueCase{"initiator_that_never_returns", {"hang", "{record}"}, true, "hung", 0},
         // Sends WM_CLOSE to the searcher's window from inside the broadcast.
@@ -116,6 +129,81 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   true}),
     [](const testing::TestParamInfo<RogueCase>& info) { return info.param.name; });
+
+// The conversation windows of the launcher process pid.
+int conversationsOf(DWORD pid) {
+    int count = 0;
+    for (HWND window = FindWindowExA(nullptr, nullptr, "taviW", nullptr); window;
+         window = FindWindowExA(nullptr, window, "taviW", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != pid)
+            continue;
+        for (HWND child = FindWindowExA(window, nullptr, "TaviDDEServerWindow", nullptr); child;
+             child = FindWindowExA(window, child, "TaviDDEServerWindow", nullptr))
+            ++count;
+    }
+    return count;
+}
+
+int floodWindows() {
+    int count = 0;
+    for (HWND window = FindWindowExA(nullptr, nullptr, "DdePeerFlood", nullptr); window;
+         window = FindWindowExA(nullptr, window, "DdePeerFlood", nullptr))
+        ++count;
+    return count;
+}
+
+// A client that opens conversations and sends nothing, and stays: the
+// running launcher ends each after a short time with its terminate.
+TEST(RoguePartner, ConversationsWithoutACommandAreEnded) {
+    Desktop desktop = makeDesktop();
+    RunningIde ide(desktop);
+    ASSERT_TRUE(ide.ready());
+    RunResult peer = runProgram(peerRun({"flood", "3", "hold-ms=9500"}), 30000);
+    ProbeReport report = probeReport(peer);
+    ASSERT_NE(report.value("answers"), "") << peer.out;
+    EXPECT_GT(std::stoi(report.value("answers")), 0);
+    EXPECT_EQ(report.value("terminated"), report.value("answers"))
+        << "conversations without a command stay open";
+    EXPECT_EQ(conversationsOf(ide.pid()), 0);
+}
+
+// Seventeen processes, each holding all the conversations it is given and
+// sending nothing, take every place (a process gets at most 4 of 64); the
+// next launcher's hand-off still finds one. They start their initiates
+// together, well within the time after which an idle conversation ends.
+TEST(RoguePartner, HandOffFindsAPlaceWhenEveryPlaceIsTaken) {
+    Desktop desktop = makeDesktop();
+    RunningIde ide(desktop);
+    ASSERT_TRUE(ide.ready());
+    std::string go = desktop.installation.root + "\\go";
+    std::vector<std::unique_ptr<RunningProgram>> peers;
+    for (int i = 0; i < 17; ++i) {
+        peers.push_back(
+            std::make_unique<RunningProgram>(peerRun({"flood", "8", "hold-ms=20000", "go=" + go})));
+        ASSERT_TRUE(peers.back()->started());
+    }
+    ASSERT_TRUE(waitUntil([] { return floodWindows() == 17; }, 20000))
+        << floodWindows() << " of the 17 peers have made their window";
+    ASSERT_TRUE(writeFile(go, ""));
+    ASSERT_TRUE(waitUntil([&] { return conversationsOf(ide.pid()) == 64; }, 20000))
+        << "the peers hold " << conversationsOf(ide.pid()) << " conversations, not 64";
+
+    RunningProgram launcher(desktopRun(desktop, "tavi.exe", {"after.java"}));
+    DWORD pid = launcher.processId();
+    RunResult handOff = launcher.finish(60000);
+    EXPECT_FALSE(handOff.timedOut) << "tavi after.java still ran after 60 s";
+    EXPECT_EQ(handOff.exitCode, 0u) << handOff.out << handOff.err;
+    waitForRecord(desktop, [&](const std::vector<VmEvent>& events) {
+        return !commandsRun(events, ide.pid()).empty();
+    });
+    EXPECT_EQ(commandsRun(desktop.record(), ide.pid()),
+              std::vector<std::string>{openCommand(desktop.start + "\\after.java")});
+    EXPECT_FALSE(createdVm(desktop.record(), pid)) << "the file did not go to the running IDE";
+    for (auto& peer : peers)
+        peer->end();
+}
 
 // The partner that took the commands acknowledges blocks it chose while the
 // new launcher waits for the terminate's answer: the launcher frees only its

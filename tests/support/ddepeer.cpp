@@ -24,20 +24,28 @@
 //       'x'), prints "size=<block size>" and "ack=<status in hex>" when the
 //       acknowledgement comes, or "ack=none"; exit code 0 when a launcher
 //       answered, 2 otherwise.
-//   ddepeer stray terminate|timer|forged-ack
+//   ddepeer stray terminate|timer|forged-ack|close|quit|destroy|sysclose
 //       Sends every instance window ("taviW" windows) messages that belong to
 //       no conversation of theirs: a terminate from window 0, timers of
 //       several identifiers, or acknowledgements whose blocks it chose
-//       (small values, and addresses in the process heap, sent and posted).
+//       (small values, and addresses in the process heap, sent and posted);
+//       or posts what would end a window: WM_CLOSE, WM_QUIT (to the window
+//       and to its thread), WM_DESTROY, WM_SYSCOMMAND with SC_CLOSE.
 //       Prints "windows=<n>"; exit code 0 when there was one, 2 otherwise.
 //   ddepeer flood <count> [hold-ms=<ms>] [record=<file>] [ack-ms=<ms>]
-//                 [threads=<n>]
+//                 [threads=<n>] [client=desktop] [go=<file>]
 //       Broadcasts that many initiates from one window and never ends a
 //       conversation; prints "answers=<n>" (the conversations it was given),
 //       then keeps its window for hold-ms (default 0) and exits. With a
 //       record, writes "flooding" there after its first broadcast; ack-ms:
 //       takes that long over each answer it is given (recording "hung");
 //       threads: that many threads broadcast at once, each from its window.
+//       With client=desktop the initiates name the desktop window as the
+//       client, which takes the answers and outlives this process. After the
+//       hold it prints "terminated=<n>": the conversations the server ended;
+//       the hold ends early once it ended all it gave. go=<file>: the
+//       initiates start once that file exists (at most 30 s), so that
+//       several floods run at one time.
 //   ddepeer closer <record file>
 //       A top-level window that answers every initiate by sending WM_CLOSE
 //       to the initiating window; records "ready", then "closed" for each.
@@ -368,6 +376,15 @@ int runStray(const char* kind) {
             PostMessageA(target, WM_TIMER, 0, 0x41414141);
         } else if (strcmp(kind, "forged-ack") == 0) {
             forgeAcknowledgements(target, window);
+        } else if (strcmp(kind, "close") == 0) {
+            PostMessageA(target, WM_CLOSE, 0, 0);
+        } else if (strcmp(kind, "quit") == 0) {
+            PostMessageA(target, WM_QUIT, 0, 0);
+            PostThreadMessageA(GetWindowThreadProcessId(target, nullptr), WM_QUIT, 0, 0);
+        } else if (strcmp(kind, "destroy") == 0) {
+            PostMessageA(target, WM_DESTROY, 0, 0);
+        } else if (strcmp(kind, "sysclose") == 0) {
+            PostMessageA(target, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
     }
     printf("windows=%zu\n", targets.size());
@@ -378,10 +395,16 @@ int runStray(const char* kind) {
 // flood and hang
 
 volatile LONG answers = 0;
+volatile LONG terminated = 0;
 DWORD hangMs = 0;
 int floodCount = 0;
+bool floodAsDesktop = false;
 
 LRESULT CALLBACK floodProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DDE_TERMINATE) {
+        InterlockedIncrement(&terminated);
+        return 0;
+    }
     if (message != WM_DDE_ACK)
         return DefWindowProcA(window, message, wParam, lParam);
     InterlockedIncrement(&answers);
@@ -396,8 +419,9 @@ LRESULT CALLBACK floodProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 DWORD WINAPI floodThread(void*) {
     HWND window = createWindow("DdePeerFlood", "ddepeer flood");
+    HWND client = floodAsDesktop ? GetDesktopWindow() : window;
     for (int i = 0; i < floodCount; ++i) {
-        broadcastInitiate(window);
+        broadcastInitiate(client);
         if (i == 0 && !recordPath.empty())
             record("flooding");
     }
@@ -406,9 +430,14 @@ DWORD WINAPI floodThread(void*) {
 
 // Each thread broadcasts from a window of its own: a launcher then always
 // has another initiate waiting while it answers one.
-int runFlood(int count, DWORD holdMs, int threads) {
+int runFlood(int count, DWORD holdMs, int threads, bool asDesktop, const char* goFile) {
     registerClass("DdePeerFlood", floodProc);
     floodCount = count;
+    floodAsDesktop = asDesktop;
+    for (DWORD start = GetTickCount(); goFile &&
+                                       GetFileAttributesA(goFile) == INVALID_FILE_ATTRIBUTES &&
+                                       GetTickCount() - start < 30000;)
+        pumpFor(10);
     std::vector<HANDLE> others;
     for (int i = 1; i < threads; ++i)
         if (HANDLE thread = CreateThread(nullptr, 0, floodThread, nullptr, 0, nullptr))
@@ -420,7 +449,10 @@ int runFlood(int count, DWORD holdMs, int threads) {
     }
     printf("answers=%ld\n", answers);
     fflush(stdout);
-    pumpFor(holdMs);
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < holdMs && (answers == 0 || terminated < answers))
+        pumpFor(50);
+    printf("terminated=%ld\n", terminated);
     return 0;
 }
 
@@ -496,8 +528,15 @@ int main(int argc, char** argv) {
     if (argc >= 3 && strcmp(argv[1], "flood") == 0) {
         recordPath = textOption(argc, argv, 3, "record");
         hangMs = option(argc, argv, 3, "ack-ms", 0);
+        bool asDesktop = false;
+        const char* goFile = nullptr;
+        for (int i = 3; i < argc; ++i) {
+            asDesktop = asDesktop || strcmp(argv[i], "client=desktop") == 0;
+            if (strncmp(argv[i], "go=", 3) == 0)
+                goFile = argv[i] + 3;
+        }
         return runFlood(atoi(argv[2]), option(argc, argv, 3, "hold-ms", 0),
-                        int(option(argc, argv, 3, "threads", 1)));
+                        int(option(argc, argv, 3, "threads", 1)), asDesktop, goFile);
     }
     if (argc >= 3 && strcmp(argv[1], "closer") == 0) {
         recordPath = argv[2];
