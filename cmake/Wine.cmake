@@ -29,27 +29,42 @@ else()
   set(TAVI_WINEARCH win32)
 endif()
 
-# The command that makes prefix ready for the programs; a target of the
-# calling directory depends on ${prefix}/.tavi-ready to have it made. With a
-# locale, every program of the prefix runs in it (see wine-run).
-function(tavi_prepare_prefix prefix)
+# Where the prefixes' templates live (one per architecture and locale, whose
+# files the prefixes share through hard links); the build trees of one
+# machine may share them.
+set(TAVI_WINE_TEMPLATES ${CMAKE_BINARY_DIR}/wineprefix-templates CACHE PATH
+    "Templates of the Wine prefixes, whose files the prefixes share")
+# Wine's own set-up file: a new Wine makes new prefixes.
+set(tavi_wine_inf)
+foreach(inf /usr/share/wine/wine.inf /usr/share/wine/wine/wine.inf)
+  if(EXISTS ${inf})
+    set(tavi_wine_inf ${inf})
+    break()
+  endif()
+endforeach()
+
+# tavi_prepare_prefix(<name> <prefix> [locale]): the target wineprefix-<name>
+# makes prefix ready for the programs. With a locale, every program of the
+# prefix runs in it (see wine-run).
+function(tavi_prepare_prefix name prefix)
   add_custom_command(
     OUTPUT ${prefix}/.tavi-ready
-    COMMAND ${CMAKE_SOURCE_DIR}/scripts/prepare-wine-prefix.sh ${prefix} ${TAVI_WINEARCH} ${ARGN}
-    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/prepare-wine-prefix.sh
+    COMMAND ${CMAKE_COMMAND} -E env TAVI_WINE_TEMPLATES=${TAVI_WINE_TEMPLATES}
+            ${CMAKE_SOURCE_DIR}/scripts/prepare-wine-prefix.sh ${prefix} ${TAVI_WINEARCH} ${ARGN}
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/prepare-wine-prefix.sh ${tavi_wine_inf}
     COMMENT "Preparing the Wine prefix ${prefix}"
     VERBATIM)
+  add_custom_target(wineprefix-${name} DEPENDS ${prefix}/.tavi-ready)
 endfunction()
 
-set(tavi_prefixes ${TAVI_WINEPREFIX} ${TAVI_REGISTRY_WINEPREFIX} ${TAVI_DESKTOP_WINEPREFIX})
-set(tavi_prefix_marks)
-foreach(prefix ${tavi_prefixes})
-  tavi_prepare_prefix(${prefix})
-  list(APPEND tavi_prefix_marks ${prefix}/.tavi-ready)
-endforeach()
+# Each prefix has its target; a build that runs some of the tests makes only
+# theirs (scripts/test.sh for the UTF-8 build).
+tavi_prepare_prefix(shared ${TAVI_WINEPREFIX})
+tavi_prepare_prefix(registry ${TAVI_REGISTRY_WINEPREFIX})
+tavi_prepare_prefix(desktop ${TAVI_DESKTOP_WINEPREFIX})
 # The three alone, for a run of tests that need no code page prefix.
-add_custom_target(wineprefix-common DEPENDS ${tavi_prefix_marks})
-set(tavi_prefix_marks)
+add_custom_target(wineprefix-common)
+add_dependencies(wineprefix-common wineprefix-shared wineprefix-registry wineprefix-desktop)
 
 # The tests of names in an ANSI code page: a prefix per code page, whose
 # programs run in a locale that gives it (Wine takes the code page from the
@@ -59,11 +74,12 @@ set(TAVI_CODE_PAGE_LOCALE_1252 C.UTF-8)
 set(TAVI_CODE_PAGE_LOCALE_1253 el_GR.UTF-8)
 set(TAVI_CODE_PAGE_LOCALE_1251 ru_RU.UTF-8)
 set(TAVI_CODE_PAGE_LOCALE_932 ja_JP.UTF-8)
+add_custom_target(wineprefix ALL)
+add_dependencies(wineprefix wineprefix-common)
 foreach(page ${TAVI_CODE_PAGES})
   set(TAVI_CODE_PAGE_WINEPREFIX_${page} ${CMAKE_BINARY_DIR}/wineprefix-cp${page} CACHE PATH
       "Wine prefix of the tests in ANSI code page ${page}")
-  tavi_prepare_prefix(${TAVI_CODE_PAGE_WINEPREFIX_${page}} ${TAVI_CODE_PAGE_LOCALE_${page}})
-  list(APPEND tavi_prefix_marks ${TAVI_CODE_PAGE_WINEPREFIX_${page}}/.tavi-ready)
+  tavi_prepare_prefix(cp${page} ${TAVI_CODE_PAGE_WINEPREFIX_${page}}
+                      ${TAVI_CODE_PAGE_LOCALE_${page}})
+  add_dependencies(wineprefix wineprefix-cp${page})
 endforeach()
-add_custom_target(wineprefix ALL DEPENDS ${tavi_prefix_marks})
-add_dependencies(wineprefix wineprefix-common)

@@ -10,6 +10,9 @@
 #                                 (TAVI_UTF8_CODE_PAGE); only the targets
 #                                 named, when any are
 # TAVI_JOBS sets the number of compilers at once (default: one per core).
+# TAVI_WINE_TEMPLATES names the folder of the Wine prefixes' templates, which
+# the build trees then share (default: each tree's own; build/'s for the two
+# builds made without arguments).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/jobs.sh"
@@ -38,7 +41,9 @@ build_one() {
   # configure [cmake option...]
   configure() {
     cmake -S "$top" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/$toolchain.cmake" \
-      -DTAVI_UTF8_CODE_PAGE=$utf8 -DTAVI_WARNINGS_AS_ERRORS=ON "$@" --no-warn-unused-cli >/dev/null
+      -DTAVI_UTF8_CODE_PAGE=$utf8 -DTAVI_WARNINGS_AS_ERRORS=ON \
+      ${TAVI_WINE_TEMPLATES:+"-DTAVI_WINE_TEMPLATES=$TAVI_WINE_TEMPLATES"} "$@" \
+      --no-warn-unused-cli >/dev/null
   }
   if [ -n "$companion" ]; then
     configure -DTAVI_COMPANION_BUILD="$companion"
@@ -53,6 +58,7 @@ build_one() {
 }
 
 if [ $# -eq 0 ]; then
+  TAVI_WINE_TEMPLATES=${TAVI_WINE_TEMPLATES:-$top/build/wineprefix-templates}
   build_one "$top/build" 32 "" ""
   build_one "$top/build-x64" 64 "" "$top/build"
 else
