@@ -7,6 +7,7 @@
 // ctest without a word; it fails here, named, before ctest's limit.
 #include "registry_snapshot.h"
 #include "test_limits.h"
+#include "test_progress.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@ class EndOfTestGuards : public testing::EmptyTestEventListener {
             std::lock_guard<std::mutex> hold(currentTestGuard);
             currentTest = std::string(test.test_suite_name()) + "." + test.name();
         }
+        progressTestStarted(std::string(test.test_suite_name()) + "." + test.name());
         forgetStartedPrograms();
         startTestBudget();
         testRunning = true;
@@ -47,6 +49,7 @@ class EndOfTestGuards : public testing::EmptyTestEventListener {
     // before the result printer's, and its failures count for the test.
     void OnTestEnd(const testing::TestInfo& test) override {
         testRunning = false;
+        progressTestEnded();
         std::string left = endProgramsLeftRunning();
         if (!left.empty())
             ADD_FAILURE() << "programs the test started were still running at its end:\n" << left;
