@@ -66,22 +66,31 @@ scratch=""
 trap 'rm -f "$log"; [ -z "$scratch" ] || rm -rf "$scratch"' EXIT
 trap 'exit 143' HUP INT TERM
 
-# step "what" command...: runs the command with a line of progress every 5 s;
-# on failure says what failed, with the command's own output.
+# Progress: a line at least every 5 s while something takes its time.
+said=$(date +%s)
+say() {
+  echo "$me: $*"
+  said=$(date +%s)
+}
+# watch <pid> <what>: waits for the process with a line of progress while it
+# runs; its exit code.
+watch() {
+  while kill -0 "$1" 2>/dev/null; do
+    sleep 1
+    if [ $(($(date +%s) - said)) -ge 5 ] && kill -0 "$1" 2>/dev/null; then
+      say "still $2"
+    fi
+  done
+  wait "$1"
+}
+
+# step "what" command...: runs the command within the limit; on failure says
+# what failed, with the command's own output.
 step() {
   what=$1
   shift
   timeout -k 5 "$limit" "$@" </dev/null >"$log" 2>&1 &
-  pid=$!
-  waited=0
-  while kill -0 "$pid" 2>/dev/null; do
-    sleep 1
-    waited=$((waited + 1))
-    if [ $((waited % 5)) -eq 0 ] && kill -0 "$pid" 2>/dev/null; then
-      echo "$me: still $what ($waited s)"
-    fi
-  done
-  if ! wait "$pid"; then
+  if ! watch $! "$what"; then
     echo "$me: $what failed (WINEARCH=$arch, WINEPREFIX=$WINEPREFIX):" >&2
     tail -n 20 "$log" >&2
     exit 1
@@ -147,7 +156,7 @@ make_template() {
   : >"$scratch/.tavi-made"
   WINEPREFIX=$scratch
   export WINEPREFIX
-  echo "$me: making the template $1 (wineboot; about ten seconds)"
+  say "making the template $1 (wineboot; about ten seconds)"
   step "making the template (wineboot -i)" wineboot -i
   step "setting the null graphics driver" \
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
@@ -162,7 +171,8 @@ make_template() {
   # One template at a time links to the finished ones and takes its place.
   (
     flock -w "$limit" 9 || exit 1
-    share "$scratch"
+    share "$scratch" &
+    watch $! "linking the template's files to the other templates'"
     echo "$version" >"$scratch/.tavi-ready"
     clear "$1"
     settle "$scratch" "$1"
@@ -175,7 +185,7 @@ copy_prefix() {
   scratch=$(mktemp -d "$(dirname "$2")/.$(basename "$2").making.XXXXXX")
   chmod 755 "$scratch"
   if ! cp -al "$1/." "$scratch/" 2>/dev/null; then
-    echo "$me: no hard links from $1 to $2 (another file system?); copying"
+    say "no hard links from $1 to $2 (another file system?); copying"
     rm -rf "$scratch"
     mkdir "$scratch"
     cp -a --reflink=auto "$1/." "$scratch/"
@@ -210,8 +220,8 @@ template=$templates/$arch${locale:+-$locale}
   trap 'rm -f "$log"; [ -z "$scratch" ] || rm -rf "$scratch"' EXIT
   waited=0
   until flock -n 8; do
-    if [ $waited -gt 0 ] && [ $((waited % 5)) -eq 0 ]; then
-      echo "$me: waiting for the template $template ($waited s)"
+    if [ $(($(date +%s) - said)) -ge 5 ]; then
+      say "waiting for the template $template ($waited s)"
     fi
     [ $waited -lt "$limit" ] || {
       echo "$me: the template $template was still being made after $limit s" >&2
