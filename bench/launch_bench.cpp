@@ -60,11 +60,16 @@ struct Options {
 void measureLaunches(const Installation& at, const Options& options) {
     defineFileTypeKey();
     std::string jvm = quoted(at.jvm) + " ";
+    // The floors list the library folders that the configurations add.
+    std::string folders;
+    for (const std::string& folder : libraryFolderPaths(at))
+        folders += " " + quoted(folder);
     std::string compilerArgs = "-d classes Hello.java";
     std::vector<Program> programs = {
-        program("bare", at.bin + "\\bare_launch.exe", jvm + compilerMainClass, at.projects),
+        program("bare", at.bin + "\\bare_launch.exe", jvm + compilerMainClass + folders,
+                at.projects),
         program("kaln", at.bin + "\\kaln.exe", compilerArgs, at.projects),
-        program("bare+window", at.bin + "\\bare_launch_window.exe", jvm + ideMainClass,
+        program("bare+window", at.bin + "\\bare_launch_window.exe", jvm + ideMainClass + folders,
                 at.projects),
         program("tavi", at.shellBin + "\\tavi.exe", "", at.projects),
     };
@@ -72,10 +77,10 @@ void measureLaunches(const Installation& at, const Options& options) {
     std::string floorPhases = at.root + "\\phases-bare.txt";
     if (options.detail) {
         programs.push_back(program("bare+user32", at.bin + "\\bare_launch_user32.exe",
-                                   jvm + ideMainClass, at.projects));
+                                   jvm + ideMainClass + folders, at.projects));
         programs.push_back(program("bare+user32+shlwapi+advapi32",
-                                   at.bin + "\\bare_launch_imports.exe", jvm + ideMainClass,
-                                   at.projects));
+                                   at.bin + "\\bare_launch_imports.exe",
+                                   jvm + ideMainClass + folders, at.projects));
         programs.push_back(program("kaln, no AddJavaLibPath", at.listlessBin + "\\kaln.exe",
                                    compilerArgs, at.projects));
         programs.push_back(
@@ -86,7 +91,7 @@ void measureLaunches(const Installation& at, const Options& options) {
                                    "kaln.conf " + compilerArgs, at.projects));
         programs.back().output = phases;
         programs.push_back(program("bare_launch_phases", at.bin + "\\bare_launch_phases.exe",
-                                   jvm + compilerMainClass, at.projects));
+                                   jvm + compilerMainClass + folders, at.projects));
         programs.back().output = floorPhases;
         DeleteFileA(phases.c_str());
         DeleteFileA(floorPhases.c_str());
@@ -107,10 +112,9 @@ void measureLaunches(const Installation& at, const Options& options) {
                     "shlwapi and advapi32 imports");
     printDifference(programs, "kaln", "kaln, no AddJavaLibPath", "kaln: 3 x AddJavaLibPath");
     printDifference(programs, "tavi", "tavi, no AddJavaLibPath", "tavi: 3 x AddJavaLibPath");
-    printDifference(programs, "kaln, no AddJavaLibPath", "bare+user32+shlwapi+advapi32",
-                    "kaln: everything else");
+    printDifference(programs, "kaln", "bare+user32+shlwapi+advapi32", "kaln: everything else");
     printDifference(programs, "tavi", "tavi, no shell integration", "tavi: shell integration");
-    printDifference(programs, "tavi, no AddJavaLibPath", "bare+window", "tavi: everything else");
+    printDifference(programs, "tavi", "bare+window", "tavi: everything else");
     printPhases(floorPhases, phases);
 }
 
