@@ -1,11 +1,13 @@
 # On a Linux host the programs run under Wine, in prefixes of the build tree's
 # own. CMake then runs every test program through scripts/wine-run.
 #
-# Three prefixes: the tests share the first and never change its registry;
-# the tests that write the registry run one at a time in the second; the
-# tests of the shell integration (DDE between launchers, whose broadcast
-# reaches every window of a prefix, and the file types) run one at a time in
-# the third. The tests of names in the ANSI code pages have one each.
+# The tests share the first prefix and never change its registry; the tests
+# that write the registry run one at a time in the second; the tests of the
+# shell integration (DDE between launchers, whose broadcast reaches every
+# window of a prefix, and the file types) run one at a time in the third, the
+# fault builds' tests in the fourth and the hand-off soak in the fifth, so
+# that the three one-at-a-time series run beside each other. The tests of
+# names in the ANSI code pages have one each.
 if(CMAKE_HOST_WIN32)
   return()
 endif()
@@ -16,6 +18,10 @@ set(TAVI_REGISTRY_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix-registry CACHE PATH
     "Wine prefix of the tests that write the registry")
 set(TAVI_DESKTOP_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix-desktop CACHE PATH
     "Wine prefix of the tests of the shell integration")
+set(TAVI_FAULTS_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix-faults CACHE PATH
+    "Wine prefix of the fault builds' tests")
+set(TAVI_SOAK_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix-soak CACHE PATH
+    "Wine prefix of the hand-off soak")
 configure_file(${CMAKE_SOURCE_DIR}/scripts/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE)
@@ -62,9 +68,12 @@ endfunction()
 tavi_prepare_prefix(shared ${TAVI_WINEPREFIX})
 tavi_prepare_prefix(registry ${TAVI_REGISTRY_WINEPREFIX})
 tavi_prepare_prefix(desktop ${TAVI_DESKTOP_WINEPREFIX})
-# The three alone, for a run of tests that need no code page prefix.
+tavi_prepare_prefix(faults ${TAVI_FAULTS_WINEPREFIX})
+tavi_prepare_prefix(soak ${TAVI_SOAK_WINEPREFIX})
+# All but the code pages', for a run of tests that need none of those.
 add_custom_target(wineprefix-common)
-add_dependencies(wineprefix-common wineprefix-shared wineprefix-registry wineprefix-desktop)
+add_dependencies(wineprefix-common wineprefix-shared wineprefix-registry wineprefix-desktop
+                 wineprefix-faults wineprefix-soak)
 
 # The tests of names in an ANSI code page: a prefix per code page, whose
 # programs run in a locale that gives it (Wine takes the code page from the

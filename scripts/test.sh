@@ -51,7 +51,8 @@ shown() {
   progress=$3
   shift 3
   : >"$log"
-  "$@" >"$log" 2>&1 &
+  # Appending, as the heartbeat does, so that neither writes over the other.
+  "$@" >>"$log" 2>&1 &
   runner=$!
   tail -s 0.2 --pid=$runner -n +1 -f "$log" &
   shower=$!
