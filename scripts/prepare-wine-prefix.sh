@@ -131,15 +131,24 @@ settle() {
 # whose files prefixes may share already, stay as they are. A win64 template
 # holds a win32 one's system32 in its syswow64.
 share() {
+  # The templates of the same architecture first: they hold most files at
+  # the same place.
   finished=$(find "$templates" -mindepth 2 -maxdepth 2 -name .tavi-ready \
-    ! -path "$templates/.*" -printf '%h\n')
+    ! -path "$templates/.*" -printf '%h\n' | awk -v own="$templates/$arch" '
+      { print ($0 == own || index($0, own "-") == 1 ? 0 : 1), $0 }' | sort -n | cut -d' ' -f2-)
   [ -n "$finished" ] || return 0
+  # One name a line: folders may hold blanks.
+  IFS='
+'
   (cd "$1" && find . -type f -size +63k) | while IFS= read -r file; do
     file=${file#./}
-    wow=$(echo "$file" | sed 's|^drive_c/windows/syswow64/|drive_c/windows/system32/|')
-    native=$(echo "$file" | sed 's|^drive_c/windows/system32/|drive_c/windows/syswow64/|')
+    other_place=$file
+    case $file in
+    drive_c/windows/syswow64/*) other_place=drive_c/windows/system32/${file#drive_c/windows/syswow64/} ;;
+    drive_c/windows/system32/*) other_place=drive_c/windows/syswow64/${file#drive_c/windows/system32/} ;;
+    esac
     for done in $finished; do
-      for other in "$done/$file" "$done/$wow" "$done/$native"; do
+      for other in "$done/$file" "$done/$other_place"; do
         if [ -f "$other" ] && cmp -s "$other" "$1/$file"; then
           ln -f "$other" "$1/$file"
           continue 3
