@@ -8,6 +8,7 @@
 #include "registry_snapshot.h"
 #include "test_limits.h"
 #include "test_progress.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,7 @@ class EndOfTestGuards : public testing::EmptyTestEventListener {
         if (!left.empty())
             ADD_FAILURE() << "programs the test started were still running at its end:\n" << left;
         forgetStartedPrograms();
+        endTestDirectory(!test.result()->Failed());
         if (!watchRegistry_)
             return;
         std::string after = launcherRegistrySnapshot();
@@ -75,6 +77,7 @@ void failEarlyExit() {
         return;
     fprintf(stderr, "\nFAILED: the code under test ended the process before the test finished\n");
     fflush(stderr);
+    progressTestEnded();
     _exit(1);
 }
 
@@ -101,6 +104,7 @@ DWORD WINAPI watchdog(void*) {
         if (!left.empty())
             fprintf(stderr, "Programs it started that were still running:\n%s", left.c_str());
         fflush(stderr);
+        progressTestEnded();
         _exit(1);
     }
     return 0;
