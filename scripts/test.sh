@@ -38,7 +38,7 @@ heartbeat() {
       printf '; %s (%s s)' "$test" $((now - since))
     done)
     done_count=$(grep -c '^ *[0-9]* */ *[0-9]* *Test *#' "$2" || true)
-    echo "   ($3: $done_count done${running:-; none of the bench's tests running})" >>"$2"
+    echo "   ($3: $done_count done${running:-; no test of the bench running})" >>"$2"
   done
 }
 
