@@ -1,8 +1,9 @@
 // The floor of a launch: only what every launch of a launcher must do. It
-// asks WinINet for the proxy, loads the VM, runs the main class with no
-// arguments and destroys the VM.
+// asks WinINet for the proxy, lists the installation's library folders (one
+// search a folder, as AddJavaLibPath makes; nothing kept), loads the VM, runs
+// the main class with no arguments and destroys the VM.
 //
-//   bare_launch <jvm.dll's full path> <main class, slash form>
+//   bare_launch <jvm.dll's full path> <main class, slash form> [library folder...]
 //
 // Built with the kernel and the C run time alone, with user32 as well, with a
 // thread that owns a hidden top-level window as the IDE launchers' instance
@@ -64,6 +65,23 @@ bool queryProxy() {
     // Left loaded: unloading is no part of the work, and here it would
     // unload the window library and the rest that WinINet brought as well.
     return query && query(nullptr, internetOptionProxy, buffer, &size);
+}
+
+// Every name in the folder, read and let go.
+bool listFolder(const char* folder) {
+    char pattern[MAX_PATH];
+    if (lstrlenA(folder) + 3 > MAX_PATH)
+        return false;
+    lstrcpyA(pattern, folder);
+    lstrcatA(pattern, "\\*");
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    while (FindNextFileA(search, &found)) {
+    }
+    FindClose(search);
+    return true;
 }
 
 // Calls that keep each extra import in the program; none changes anything.
@@ -138,13 +156,17 @@ void startWindowThread() {}
 int main(int argc, char** argv) {
     if (timed)
         startPhases(phases);
-    if (argc != 3)
-        return fail("usage: bare_launch <jvm.dll> <main class>", 2);
+    if (argc < 3)
+        return fail("usage: bare_launch <jvm.dll> <main class> [library folder...]", 2);
     useExtraImports();
     startWindowThread();
     if (!queryProxy())
         return fail("no proxy settings from WinINet", 3);
     phase("proxy");
+    for (int i = 3; i < argc; ++i)
+        if (!listFolder(argv[i]))
+            return fail("cannot list a library folder", 8);
+    phase("listing");
 
     HMODULE jvm = LoadLibraryA(argv[1]);
     CreateJavaVm create = jvm ? entryPoint<CreateJavaVm>(jvm, "JNI_CreateJavaVM") : nullptr;

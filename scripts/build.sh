@@ -11,7 +11,9 @@
 #                                 named, when any are
 # TAVI_JOBS sets the number of compilers at once (default: one per core);
 # TAVI_COMPANION_BUILD names, for a single build, the 32-bit ANSI tree whose
-# programs its tests run beside its own.
+# programs its tests run beside its own. TAVI_WINE_TEMPLATES names the folder
+# of the Wine prefixes' templates, which the build trees then share (default:
+# each tree's own; build/'s for the two builds made without arguments).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/jobs.sh"
@@ -40,7 +42,9 @@ build_one() {
   # configure [cmake option...]
   configure() {
     cmake -S "$top" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/$toolchain.cmake" \
-      -DTAVI_UTF8_CODE_PAGE=$utf8 -DTAVI_WARNINGS_AS_ERRORS=ON "$@" --no-warn-unused-cli >/dev/null
+      -DTAVI_UTF8_CODE_PAGE=$utf8 -DTAVI_WARNINGS_AS_ERRORS=ON \
+      ${TAVI_WINE_TEMPLATES:+"-DTAVI_WINE_TEMPLATES=$TAVI_WINE_TEMPLATES"} "$@" \
+      --no-warn-unused-cli >/dev/null
   }
   if [ -n "$companion" ]; then
     configure -DTAVI_COMPANION_BUILD="$companion"
@@ -55,6 +59,7 @@ build_one() {
 }
 
 if [ $# -eq 0 ]; then
+  TAVI_WINE_TEMPLATES=${TAVI_WINE_TEMPLATES:-$top/build/wineprefix-templates}
   build_one "$top/build" 32 "" ""
   build_one "$top/build-x64" 64 "" "$top/build"
 else

@@ -5,9 +5,12 @@
 # jvm.dll is the test bench's stand-in VM, which runs no Java but shows what
 # a launcher hands to a VM. It runs in a Wine prefix of its own.
 #
-# Every run starts from the same state: a new copy of a prepared prefix (the
-# launchers register file types and may store a Java home there) and a new
-# demo installation, so that a second run shows what the first showed.
+# Every run starts from the same state: a new copy of the prepared template
+# prefix (the launchers register file types and may store a Java home there),
+# which shares the template's files through hard links, and a new demo
+# installation, so that a second run shows what the first showed. It builds
+# only the programs it runs: the tests and their prefixes come with
+# scripts/test.sh or scripts/build.sh.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
@@ -19,38 +22,35 @@ step() {
 step "Checking the packages the build needs (setup-debian.sh installs what is missing)"
 "$top/scripts/setup-debian.sh"
 
-# The build's output goes to a log; its progress is shown in steps of 10%.
+# The build's output goes to a log; its progress is a line at every 10% and
+# at least every 5 s.
 log=$build/demo-build.log
 mkdir -p "$build"
-step "Building the launchers, the stand-in VM and the tests into $build (the first build takes a few minutes; output in $log)"
-{ "$top/scripts/build.sh" "$build" 2>&1 && echo "demo-build-status 0" || echo "demo-build-status $?"; } |
-  awk -v logfile="$log" '
-    BEGIN { shown = 0; printf "   " }
-    /^demo-build-status / { status = $2; next }
-    { print > logfile }
-    match($0, /^\[ *[0-9]+%\]/) {
-      percent = substr($0, 2, RLENGTH - 3) + 0
-      while (shown + 10 <= percent) { shown += 10; printf " %d%%", shown; fflush() }
-    }
-    END {
-      print ""
-      if (status != 0) {
-        close(logfile)
-        print "demo.sh: the build failed; the end of " logfile ":" > "/dev/stderr"
-        system("tail -n 30 \"" logfile "\" >&2")
-      }
-      exit status
-    }'
+step "Building the launchers and the stand-in VM into $build (the first build takes a minute or two; output in $log)"
+"$top/scripts/build.sh" "$build" 32 "" taviw tavi kaln standin_vm >"$log" 2>&1 &
+builder=$!
+shown=0
+last=$(date +%s)
+while kill -0 $builder 2>/dev/null; do
+  sleep 1
+  # make counts each target's share anew: the highest so far is shown.
+  percent=$(grep -o '^\[ *[0-9]*%\]' "$log" | tr -dc '0-9\n' | sort -n | tail -n 1)
+  now=$(date +%s)
+  if [ "${percent:-0}" -ge $((shown + 10)) ] || [ $((now - last)) -ge 5 ]; then
+    echo "   ${percent:-0}%"
+    shown=${percent:-0}
+    last=$now
+  fi
+done
+if ! wait $builder; then
+  echo "demo.sh: the build failed; the end of $log:" >&2
+  tail -n 30 "$log" >&2
+  exit 1
+fi
 
 prefix=$build/wineprefix-demo
-template=$build/wineprefix-demo-template
-step "Preparing the demo's Wine prefix $prefix (about ten seconds the first time)"
-"$top/scripts/prepare-wine-prefix.sh" "$template"
-if [ -d "$prefix" ]; then
-  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-  rm -rf "$prefix"
-fi
-cp -a "$template" "$prefix"
+step "Preparing the demo's Wine prefix $prefix (about ten seconds the first time, for its template)"
+"$top/scripts/prepare-wine-prefix.sh" --fresh "$prefix"
 # The demo's programs leave a wineserver behind for a minute; it ends now.
 trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true' EXIT
 

@@ -79,7 +79,7 @@ elif [ ! -f "$fonts/marlett.ttf" ]; then
     exit 1
   }
   dpkg-deb -x "$work"/fonts-wine_*.deb "$work/fonts-wine"
-  cp "$work"/fonts-wine/usr/share/wine/fonts/* "$fonts/"
+  cp --remove-destination "$work"/fonts-wine/usr/share/wine/fonts/* "$fonts/"
 fi
 
 # The screen is larger than the Wine desktop, so that the pointer, which

@@ -2,6 +2,7 @@
 // and in order, and the IDE's launcher holds no more handles, windows or
 // threads at the end than after the first hand-off.
 #include "desktop_support.h"
+#include "test_progress.h"
 
 #include <tlhelp32.h>
 
@@ -166,6 +167,9 @@ TEST(HandOffSoak, AThousandFilesOneAfterTheOther) {
             printHoldings("after the first hand-off", afterFirst);
             start += GetTickCount() - pause;
         }
+        if ((i + 1) % 25 == 0)
+            reportProgress(std::to_string(i + 1) + " of " + std::to_string(handOffs) +
+                           " hand-offs");
     }
     DWORD totalMs = GetTickCount() - start;
     Holdings atTheEnd = holdingsOnceRun(desktop, process, ide.pid(), expected.size());

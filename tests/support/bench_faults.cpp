@@ -55,6 +55,16 @@ TEST(BenchFault, ProgramStartedByAProgram) {
     EXPECT_EQ(runProgram(start).exitCode, 0u);
 }
 
+// A test's directory goes with it when it passed and stays when it failed.
+TEST(BenchFault, PassesInItsDirectory) {
+    EXPECT_TRUE(writeFile(freshTestDirectory() + "\\left.txt", "a passed test's file"));
+}
+
+TEST(BenchFault, FailsInItsDirectory) {
+    EXPECT_TRUE(writeFile(freshTestDirectory() + "\\left.txt", "a failed test's file"));
+    ADD_FAILURE() << "failing on purpose";
+}
+
 TEST(BenchFault, StuckInItsOwnCode) {
     setTestBudget(500);
     RunningProgram program(sleeper());

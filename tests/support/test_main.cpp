@@ -7,6 +7,8 @@
 // ctest without a word; it fails here, named, before ctest's limit.
 #include "registry_snapshot.h"
 #include "test_limits.h"
+#include "test_progress.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,7 @@ class EndOfTestGuards : public testing::EmptyTestEventListener {
             std::lock_guard<std::mutex> hold(currentTestGuard);
             currentTest = std::string(test.test_suite_name()) + "." + test.name();
         }
+        progressTestStarted(std::string(test.test_suite_name()) + "." + test.name());
         forgetStartedPrograms();
         startTestBudget();
         testRunning = true;
@@ -47,10 +50,12 @@ class EndOfTestGuards : public testing::EmptyTestEventListener {
     // before the result printer's, and its failures count for the test.
     void OnTestEnd(const testing::TestInfo& test) override {
         testRunning = false;
+        progressTestEnded();
         std::string left = endProgramsLeftRunning();
         if (!left.empty())
             ADD_FAILURE() << "programs the test started were still running at its end:\n" << left;
         forgetStartedPrograms();
+        endTestDirectory(!test.result()->Failed());
         if (!watchRegistry_)
             return;
         std::string after = launcherRegistrySnapshot();
@@ -72,6 +77,7 @@ void failEarlyExit() {
         return;
     fprintf(stderr, "\nFAILED: the code under test ended the process before the test finished\n");
     fflush(stderr);
+    progressTestEnded();
     _exit(1);
 }
 
@@ -98,6 +104,7 @@ DWORD WINAPI watchdog(void*) {
         if (!left.empty())
             fprintf(stderr, "Programs it started that were still running:\n%s", left.c_str());
         fflush(stderr);
+        progressTestEnded();
         _exit(1);
     }
     return 0;

@@ -81,6 +81,8 @@ std::string environmentBlock(const ProgramRun& run) {
     };
     for (const std::string& name : run.unsetEnv)
         remove(name);
+    // Only the test program that ctest started says how far it is.
+    remove("TAVI_PROGRESS_DIR");
     for (const auto& setting : run.setEnv) {
         remove(setting.first);
         entries.push_back(setting.first + "=" + setting.second);
@@ -137,6 +139,12 @@ std::string binDirectory() {
     return parentOf(std::string(path, length));
 }
 
+namespace {
+
+std::string testDirectory;
+
+} // namespace
+
 std::string freshTestDirectory() {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(test->test_suite_name()) + "." + test->name();
@@ -146,7 +154,14 @@ std::string freshTestDirectory() {
     std::string dir = parentOf(binDirectory()) + "\\test-work\\" + name;
     removeTree(dir);
     makeDirectories(dir);
+    testDirectory = dir;
     return dir;
+}
+
+void endTestDirectory(bool passed) {
+    if (passed && !testDirectory.empty())
+        removeTree(testDirectory);
+    testDirectory.clear();
 }
 
 bool makeDirectories(const std::string& path) {

@@ -16,7 +16,11 @@
 std::string binDirectory();
 
 // A fresh directory for one test, below the build tree's test-work folder.
+// It goes at the end of a test that passed; a failed test's stays for a look.
 std::string freshTestDirectory();
+// The test program's main, at the end of a test: removes the directory made
+// for it when it passed.
+void endTestDirectory(bool passed);
 
 // The path up to its last backslash (not a double-byte character's second
 // byte); "" without one.

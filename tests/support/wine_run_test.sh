@@ -63,5 +63,50 @@ if [ -n "$left" ]; then
   kill $left
 fi
 
+# A start that Wine fails before any of the program's code ran (start.exe's
+# message alone) is tried once more and noted; nothing else is. A stand-in
+# for wine plays the failure: "fail <n>" fails the first n starts with the
+# message, "fail-after-output" and "not-found" fail every start otherwise.
+real_wine=$(command -v wine)
+cat >"$work/fake-wine" <<FAKE
+#!/bin/sh
+starts=\$(cat "$work/starts")
+echo \$((starts + 1)) >"$work/starts"
+set -- \$(cat "$work/mode") "\$@"
+message() {
+  printf 'Application could not be started, or no application associated with the specified file.\\nShellExecuteEx failed: %s.\\n\\n' "\$1" >&2
+}
+case \$1 in
+fail) if [ \$starts -lt \$2 ]; then message 'Internal error'; exit 1; fi ;;
+fail-after-output) echo started; message 'Internal error'; exit 1 ;;
+not-found) message 'File not found'; exit 1 ;;
+esac
+shift 2
+exec '$real_wine' "\$@"
+FAKE
+chmod +x "$work/fake-wine"
+sed "s|'$real_wine'|'$work/fake-wine'|g" "$wine_run" >"$work/wine-run"
+chmod +x "$work/wine-run"
+# retry <name> <mode> <exit code> <output> <starts> <noted starts>
+retry() {
+  name=$1 mode=$2 code=$3 out=$4 starts=$5 noted=$6
+  echo "$mode" >"$work/mode"
+  echo 0 >"$work/starts"
+  : >"$work/noted"
+  TAVI_WINE_START_LOG=$work/noted timeout 60 "$work/wine-run" "$probe" args a \
+    >"$work/out" 2>"$work/err"
+  status=$?
+  [ "$status" = "$code" ] || fail "$name: exit code $status, expected $code"
+  [ "$(cat "$work/out")" = "$out" ] || fail "$name: standard output [$(cat "$work/out")], expected [$out]"
+  [ "$(cat "$work/starts")" = "$starts" ] || fail "$name: $(cat "$work/starts") starts, expected $starts"
+  [ "$(wc -l <"$work/noted")" = "$noted" ] ||
+    fail "$name: $(wc -l <"$work/noted") noted retries, expected $noted"
+}
+retry "a failed start, then one that runs" "fail 1" 0 "arg=a" 2 1
+retry "two failed starts: one retry only" "fail 2" 1 "" 2 1
+retry "a program that wrote first" "fail-after-output 0" 1 "started" 1 0
+retry "another start failure" "not-found 0" 1 "" 1 0
+retry "a start that runs" "fail 0" 0 "arg=a" 1 0
+
 [ "$failures" = 0 ] && echo "passed"
 [ "$failures" = 0 ]

@@ -101,4 +101,67 @@ INSTANTIATE_TEST_SUITE_P(
                        30000}),
     [](const testing::TestParamInfo<BenchFaultCase>& info) { return info.param.name; });
 
+// What a test leaves behind: its directory below test-work when it failed
+// (for a look), nothing when it passed; and never a line in the progress
+// folder, which would show it as running for the rest of the suite (the
+// watchdog's end of a stuck test included).
+struct LeftBehindCase {
+    const char* name;
+    DWORD exitCode;
+    bool makesDirectory;
+    bool directoryStays;
+};
+
+class BenchFaultLeaves : public testing::TestWithParam<LeftBehindCase> {};
+
+// The Unix path of a Windows path on Wine's Z: drive; "" for any other.
+std::string unixPath(const std::string& path) {
+    if (path.compare(0, 3, "Z:\\") != 0)
+        return "";
+    std::string unix = path.substr(2);
+    for (char& c : unix)
+        if (c == '\\')
+            c = '/';
+    return unix;
+}
+
+TEST_P(BenchFaultLeaves, ItsDirectoryWhenItFailedAndNoProgressLine) {
+    const LeftBehindCase& c = GetParam();
+    std::string progress = freshTestDirectory() + "\\progress";
+    ASSERT_TRUE(makeDirectories(progress));
+    std::string itsDirectory = parentOf(binDirectory()) + "\\test-work\\BenchFault." + c.name;
+    removeTree(itsDirectory);
+    ProgramRun run;
+    run.program = binDirectory() + "\\bench_faults.exe";
+    run.args = {std::string("--gtest_filter=BenchFault.") + c.name};
+    if (!unixPath(progress).empty())
+        run.setEnv = {{"TAVI_PROGRESS_DIR", unixPath(progress)}};
+    RunResult result = runProgram(run, 60000);
+    std::string text = result.out + result.err;
+    EXPECT_EQ(result.exitCode, c.exitCode) << text;
+    if (c.makesDirectory) {
+        EXPECT_EQ(fileExists(itsDirectory + "\\left.txt"), c.directoryStays) << text;
+    }
+    std::vector<std::string> lines;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((progress + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                lines.push_back(found.cFileName);
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    EXPECT_TRUE(lines.empty()) << "a progress line was left: " << lines.front() << "\n" << text;
+    removeTree(itsDirectory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BenchFaultLeaves,
+                         testing::Values(LeftBehindCase{"PassesInItsDirectory", 0, true, false},
+                                         LeftBehindCase{"FailsInItsDirectory", 1, true, true},
+                                         LeftBehindCase{"StuckInItsOwnCode", 1, false, false}),
+                         [](const testing::TestParamInfo<LeftBehindCase>& info) {
+                             return info.param.name;
+                         });
+
 } // namespace
