@@ -417,14 +417,17 @@ LRESULT CALLBACK floodProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return 0;
 }
 
-DWORD WINAPI floodThread(void*) {
-    HWND window = createWindow("DdePeerFlood", "ddepeer flood");
+void floodFrom(HWND window) {
     HWND client = floodAsDesktop ? GetDesktopWindow() : window;
     for (int i = 0; i < floodCount; ++i) {
         broadcastInitiate(client);
         if (i == 0 && !recordPath.empty())
             record("flooding");
     }
+}
+
+DWORD WINAPI floodThread(void*) {
+    floodFrom(createWindow("DdePeerFlood", "ddepeer flood"));
     return 0;
 }
 
@@ -434,6 +437,8 @@ int runFlood(int count, DWORD holdMs, int threads, bool asDesktop, const char* g
     registerClass("DdePeerFlood", floodProc);
     floodCount = count;
     floodAsDesktop = asDesktop;
+    // The window is there while the flood waits for its go.
+    HWND window = createWindow("DdePeerFlood", "ddepeer flood");
     for (DWORD start = GetTickCount(); goFile &&
                                        GetFileAttributesA(goFile) == INVALID_FILE_ATTRIBUTES &&
                                        GetTickCount() - start < 30000;)
@@ -442,7 +447,7 @@ int runFlood(int count, DWORD holdMs, int threads, bool asDesktop, const char* g
     for (int i = 1; i < threads; ++i)
         if (HANDLE thread = CreateThread(nullptr, 0, floodThread, nullptr, 0, nullptr))
             others.push_back(thread);
-    floodThread(nullptr);
+    floodFrom(window);
     for (HANDLE thread : others) {
         WaitForSingleObject(thread, 120000);
         CloseHandle(thread);
