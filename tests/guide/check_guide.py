@@ -212,7 +212,7 @@ def code_verbose_lines(src):
     before its first conversion): the printf calls that an
     `if (... verbose ...)` guards."""
     lines = {}
-    call = re.compile(r"\bif\s*\(([^;{}]*\bverbose\b[^;{}]*)\)\s*printf\(\s*((?:" + LITERAL + r"\s*)+)")
+    call = re.compile(r"\bif\s*\(([^;{}]*\bverbose\b[^;{}]*)\)\s*\{?\s*printf\(\s*((?:" + LITERAL + r"\s*)+)")
     for relative in product_sources(src):
         code, _ = source(src, relative)
         for match in call.finditer(code):
