@@ -45,6 +45,8 @@ done
 
 LC_ALL=C.UTF-8
 export LC_ALL
+# Only the Java homes of the pictures' own fixtures are offered.
+unset JAVA_HOME
 "$top/scripts/prepare-wine-prefix.sh" "$prefix"
 WINEPREFIX=$prefix
 WINEDEBUG=-all
@@ -116,8 +118,9 @@ wineserver -k 2>/dev/null || true
 # An installation and two SDKs: one whole (the stand-in VM, silent, so that
 # the console shows the launcher's own lines), one without a VM.
 drive=$prefix/drive_c
+offered='Program Files/Java/jdk1.8.0_202'
 rm -rf "$drive/Tavrin" "$drive/stand-in-jdk" "$drive/jdk-without-vm" "$drive/jdk-64-bit" \
-  "$drive/work"
+  "$drive/work" "$drive/$offered"
 mkdir -p "$drive/Tavrin/bin" "$drive/Tavrin/lib" "$drive/stand-in-jdk/jre/bin/client" \
   "$drive/stand-in-jdk/jre/lib/i386" "$drive/stand-in-jdk/lib" "$drive/jdk-without-vm/jre/bin" \
   "$drive/work/hello"
@@ -131,6 +134,9 @@ printf -- '-server KNOWN\r\n' >"$drive/jdk-64-bit/jre/lib/i386/jvm.cfg"
 touch "$drive/jdk-64-bit/jre/bin/java.exe" \
   "$drive/stand-in-jdk/jre/bin/java.exe" "$drive/jdk-without-vm/jre/bin/java.exe" \
   "$drive/Tavrin/lib/tavi-loader.jar" "$drive/work/hello/Hello.java"
+# The Java the machine has, named by JAVA_HOME: a copy of the whole SDK.
+mkdir -p "$drive/$(dirname "$offered")"
+cp -a "$drive/stand-in-jdk" "$drive/$offered"
 
 # shoot NAME CONFIGURATION ARGUMENTS...: runs taviw with that tavi.conf and
 # writes docs/NAME.png of what it shows, then ends it.
@@ -153,6 +159,10 @@ shoot() {
 }
 
 shoot java-home-prompt 'SetJavaHome C:\no-java-here'
+JAVA_HOME='C:\Program Files\Java\jdk1.8.0_202'
+export JAVA_HOME
+shoot java-home-offered 'SetJavaHome C:\no-java-here'
+unset JAVA_HOME
 shoot message-box 'SetJavaHome C:\jdk-without-vm'
 shoot message-3 "$(printf 'SetJavaHome C:\\jdk-64-bit\r\nSetJavaVM server')"
 shoot console-window "$(printf 'SetJavaHome C:\\stand-in-jdk\r\nSetJavaVM client')" -console -verbose -multi Hello.java

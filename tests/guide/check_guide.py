@@ -4,11 +4,11 @@
   check_guide.py SOURCE_DIR CHECK...
 
 CHECK is one of: directives, options, messages, details, environment,
-diagnostics, registry, links, or all. Each reads the code's tables
+diagnostics, verbose, registry, links, or all. Each reads the code's tables
 (directiveTable, messageTable and the lines a message adds
 (messageDetailTable), the launcher option table, the command-line rules, the help
 text, the environment variables read, the lines written to the standard
-streams, the registry keys) and the guide's tables, and names every
+streams and those only -verbose writes, the registry keys) and the guide's tables, and names every
 difference. Exit code 1 when there is
 one, 2 when a table cannot be found at all.
 """
@@ -205,6 +205,22 @@ def code_diagnostics(src):
                 if len(piece) >= 4:
                     pieces.setdefault(piece, relative)
     return pieces
+
+
+def code_verbose_lines(src):
+    """The lines only -verbose writes, each by its fixed start (the text
+    before its first conversion): the printf calls that an
+    `if (... verbose ...)` guards."""
+    lines = {}
+    call = re.compile(r"\bif\s*\(([^;{}]*\bverbose\b[^;{}]*)\)\s*\{?\s*printf\(\s*((?:" + LITERAL + r"\s*)+)")
+    for relative in product_sources(src):
+        code, _ = source(src, relative)
+        for match in call.finditer(code):
+            text = "".join(decode_literal(m) for m in re.findall(LITERAL, match.group(2)))
+            start = " ".join(re.split(r"%[-+ #0-9.]*[a-zA-Z]*|\n", text.lstrip("\n"))[0].split())
+            if len(start) >= 4:
+                lines.setdefault(start, relative)
+    return lines
 
 
 def code_java_home_verdicts(src):
@@ -438,6 +454,37 @@ def check_diagnostics(src, docs):
     ]
 
 
+VERBOSE_PAGE = "command-line.md"
+
+
+def check_verbose(src, docs):
+    """Every line that -verbose adds is named in the -verbose section of the
+    command line's page, and every line that section lists is one the code
+    writes."""
+    pages = guide_pages(docs)
+    if VERBOSE_PAGE not in pages:
+        raise GuideError(f"{docs}: {VERBOSE_PAGE} is missing")
+    match = re.search(r"^#+ -verbose\s*\n(.*?)(?=^#+ )", pages[VERBOSE_PAGE] + "\n# end", re.S | re.M)
+    if not match:
+        raise GuideError(f"{VERBOSE_PAGE}: the section '-verbose' was not found")
+    section = match.group(1)
+    words = " ".join(section.split())
+    in_code = code_verbose_lines(src)
+    if not in_code:
+        raise GuideError("no line written under -verbose (if (verbose) printf(...)) was found")
+    problems = [
+        f"the -verbose line {start!r} that {where} writes is not in the -verbose section of {VERBOSE_PAGE}"
+        for start, where in sorted(in_code.items())
+        if f"`{start}" not in words
+    ]
+    for item in re.findall(r"^- `([^`]+)`", section, re.M):
+        listed = " ".join(item.split("<", 1)[0].split())
+        if not any(listed.startswith(start) for start in in_code):
+            problems.append(f"the -verbose line {listed!r} is in the -verbose section of {VERBOSE_PAGE} "
+                            "but no program writes it under -verbose")
+    return problems
+
+
 def check_registry(src, docs):
     text = " ".join(guide_pages(docs).values())
     problems = [f"the registry key {key} is nowhere in the guide" for key in code_registry_keys(src) if key not in text]
@@ -493,6 +540,7 @@ CHECKS = {
     "details": check_details,
     "environment": check_environment,
     "diagnostics": check_diagnostics,
+    "verbose": check_verbose,
     "registry": check_registry,
     "links": check_links,
 }

@@ -240,6 +240,72 @@ INSTANTIATE_TEST_SUITE_P(Programs, UnattendedLaunch, testing::Values("tavi.exe",
                              return std::string(info.param).substr(0, 4);
                          });
 
+// The registry view of the other architecture, where the prefix has one: a
+// 64-bit process's 32-bit view (WOW6432Node), or the 64-bit view of a 32-bit
+// process under WOW64; 0 in a win32 prefix, which has one view.
+REGSAM otherRegistryView() {
+    if (sizeof(void*) == 8)
+        return KEY_WOW64_32KEY;
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64 ? KEY_WOW64_64KEY : 0;
+}
+
+bool setOtherViewString(REGSAM view, const std::string& key, const char* name,
+                        const std::string& data) {
+    HKEY handle = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view,
+                        nullptr, &handle, nullptr) != ERROR_SUCCESS)
+        return false;
+    LONG status =
+        RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                       DWORD(data.size() + 1));
+    RegCloseKey(handle);
+    return status == ERROR_SUCCESS;
+}
+
+void deleteOtherViewKey(REGSAM view, const char* key) {
+    HKEY software = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_ALL_ACCESS | view, &software) !=
+        ERROR_SUCCESS)
+        return;
+    RegDeleteTreeA(software, key);
+    RegCloseKey(software);
+}
+
+// The launcher reads the installers' keys in the view of its own architecture,
+// whose Java it can load: a newer JDK of the right architecture listed only in
+// the other view is never seen, the keys of its own view are.
+TEST_F(MachineJavaHomes, LauncherReadsOnlyTheRegistryViewOfItsOwnArchitecture) {
+    REGSAM view = otherRegistryView();
+    if (!view)
+        GTEST_SKIP() << "a win32 prefix has one registry view";
+    deleteOtherViewKey(view, "JavaSoft\\JDK");
+    FixtureSdk later;
+    later.j2se = false;
+    later.jdk9 = true;
+    makeFixtureSdk(root + "\\otherview22", later);
+    ASSERT_TRUE(setOtherViewString(view, "SOFTWARE\\JavaSoft\\JDK\\22", "JavaHome",
+                                   root + "\\otherview22"));
+    ASSERT_TRUE(setOtherViewString(view, "SOFTWARE\\JavaSoft\\JDK", "CurrentVersion", "22"));
+    writeFile(installation.bin + "\\tavi.conf", "SetJavaHome nowhere\r\n");
+    ProgramRun run = launcherRun(installation, "tavi.exe", {"-verbose", "x"});
+    run.setEnv = {{"TAVI_NOMSGBOX", "1"}, {"JAVA_HOME", root + "\\nowhere"}, {"PATH", path}};
+    RunResult result = runProgram(run, 20000);
+    deleteOtherViewKey(view, "JavaSoft\\JDK");
+
+    EXPECT_FALSE(result.timedOut) << "the launcher asked for a Java home";
+    EXPECT_EQ(result.exitCode, 1u) << result.out << result.err;
+    EXPECT_EQ(result.out.find("otherview22"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(candidateLine(root + "\\jdk17", sources[0],
+                                            "passed over for " + root + "\\ms21")),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find(candidateLine(root + "\\ms21", sources[4],
+                                            "valid, offered only by the prompt, which is skipped")),
+              std::string::npos)
+        << result.out;
+}
+
 // ---------------------------------------------------------------------------
 // A launch whose Java home is known: -verbose names where it came from, the
 // jvm.cfg read and the VM chosen, and the machine is not searched.
