@@ -57,7 +57,9 @@ std::vector<JvmCfgCase> jvmCfgCases() {
         {"empty_name", "- KNOWN\n-client KNOWN\n", 0, ""},
         {"kinds_in_any_case", "-client known\n-server KnOwN\n", 0, ""},
         {"unknown_kind", "-client BOGUS\n", 14, ""},
-        {"kind_of_later_sdks", "-server KNOWN\n-client IGNORE\n", 14, ""},
+        // A 64-bit SDK's own jvm.cfg may mark the VM it lacks IGNORE: the
+        // default VM is then missing.
+        {"kind_of_later_sdks", "-server KNOWN\n-client IGNORE\n", sizeof(void*) == 8 ? 2 : 14, ""},
         {"kind_with_a_condition", "-client IF_SERVER_CLASS -server\n-server KNOWN\n", 14, ""},
         {"alias_without_operand", "-client ALIASED_TO\n", 0, ""},
         {"alias_to_a_dash", "-client ALIASED_TO -\n", 2, "ERROR: client VM is not supported.\n"},
