@@ -122,6 +122,8 @@ void apply(StandinSettings& s, const std::string& source, const std::string& ent
         s.recordHandles = num() != 0;
     } else if (key == "start-child") {
         s.startChild = value;
+    } else if (key == "record-times") {
+        s.recordTimes = num() != 0;
     } else {
         // A mistyped key would otherwise leave a test checking the default.
         failUnrecorded(source + ": unknown setting: " + line);
@@ -165,6 +167,18 @@ void openRecord(const std::string& path) {
     if (!recordMutex)
         failUnrecorded("cannot create the mutex " + std::string(name) + " (error " +
                        std::to_string(GetLastError()) + ")");
+}
+
+// QueryPerformanceCounter counts for the whole machine, so that another
+// process (the benchmark) can set the moment against its own.
+std::string countedMs() {
+    LARGE_INTEGER frequency, counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    char text[32];
+    snprintf(text, sizeof text, "%.3f",
+             1000.0 * double(counter.QuadPart) / double(frequency.QuadPart));
+    return text;
 }
 
 void applyAll(StandinSettings& s, const std::string& source, const std::string& text, char end) {
@@ -235,6 +249,8 @@ void record(const std::vector<std::string>& event) {
         std::to_string(GetCurrentProcessId()) + '\t' + std::to_string(GetCurrentThreadId());
     for (const std::string& field : event)
         line += '\t' + escapeField(field);
+    if (s.recordTimes)
+        line += "\tt=" + countedMs();
     line += '\n';
     StateLock lock;
     if (recordFile == INVALID_HANDLE_VALUE)
