@@ -40,7 +40,7 @@ namespace {
 const char* const ideWindowClass = "taviW";
 const char* const ideMainClass = "ferrant/ideimpl/IdeMain";
 const char* const compilerMainClass = "ferrant/kaln/Main";
-const double launchGoal = 1.10;
+const double launchGoal = 1.05;
 const double handOffGoalMs = 50.0;
 const double toCommandGoalMs = 20.0;
 
