@@ -249,15 +249,16 @@ void record(const std::vector<std::string>& event) {
         std::to_string(GetCurrentProcessId()) + '\t' + std::to_string(GetCurrentThreadId());
     for (const std::string& field : event)
         line += '\t' + escapeField(field);
-    if (s.recordTimes)
-        line += "\tt=" + countedMs();
-    line += '\n';
     StateLock lock;
     if (recordFile == INVALID_HANDLE_VALUE)
         openRecord(s.record);
     // Wine makes an append a seek to the end and a write, which two processes
     // can interleave: a mutex named after the file keeps them apart.
     WaitForSingleObject(recordMutex, INFINITE); // an abandoned one is ours as well
+    // Stamped while the record is held, so that the times keep the lines' order.
+    if (s.recordTimes)
+        line += "\tt=" + countedMs();
+    line += '\n';
     // Unbuffered: a launcher killed right after this still leaves the line.
     DWORD written = 0;
     WriteFile(recordFile, line.data(), DWORD(line.size()), &written, nullptr);
