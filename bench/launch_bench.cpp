@@ -3,7 +3,8 @@
 // shell integration on against bare_launch_window (the same and the instance
 // service's hidden window), and the hand-off of a second taviw to a running
 // IDE against a taviw that takes the same configuration and arguments and
-// ends without a hand-off. The programs run one after another, interleaved
+// ends without a hand-off, both to the handing taviw's end and to the moment
+// the IDE's runCommand has the file. The programs run one after another, interleaved
 // round by round, so that a slow phase of the machine falls on all of them
 // alike; a launch's goal is judged on the median of the rounds' ratios.
 //
@@ -19,6 +20,7 @@
 // changes the proxy settings and may create a file type key; both are put
 // back when it ends. Run it in a Wine prefix of its own: the hand-off's
 // broadcast reaches every window of the prefix.
+#include "bench_files.h"
 #include "bench_installation.h"
 #include "bench_paths.h"
 #include "bench_report.h"
@@ -38,8 +40,9 @@ namespace {
 const char* const ideWindowClass = "taviW";
 const char* const ideMainClass = "ferrant/ideimpl/IdeMain";
 const char* const compilerMainClass = "ferrant/kaln/Main";
-const double launchGoal = 1.10;
+const double launchGoal = 1.05;
 const double handOffGoalMs = 50.0;
+const double toCommandGoalMs = 20.0;
 
 struct Options {
     std::string work = "bench-work";
@@ -124,11 +127,14 @@ HWND ideWindow() {
 
 // The IDE's own launcher, which keeps serving hand-offs until the stop file
 // appears.
-void startIde(const Installation& at) {
+// Its stand-in VM records each event with the time, on the clock of nowMs().
+void startIde(const Installation& at, const std::string& record) {
     machine.stopFile = at.root + "\\stop-ide";
     DeleteFileA(machine.stopFile.c_str());
+    DeleteFileA(record.c_str());
     Program ide = program("ide", at.shellBin + "\\taviw.exe", "", at.projects);
-    ide.environment = "TAVI_STANDIN=destroy-until=" + machine.stopFile;
+    ide.environment =
+        "TAVI_STANDIN=destroy-until=" + machine.stopFile + ";record=" + record + ";record-times=1";
     machine.ide = start(ide);
     for (DWORD waited = 0; !ideWindow(); waited += 20) {
         if (WaitForSingleObject(machine.ide, 20) == WAIT_OBJECT_0)
@@ -136,6 +142,27 @@ void startIde(const Installation& at) {
         if (waited > 30000)
             fail("the IDE's taviw.exe shows no DDE window after 30 s");
     }
+}
+
+// The moment the running IDE's runCommand had the file, from the IDE's record
+// past seen, which moves on past it. The handing launcher ends only after
+// the IDE's answer, which follows runCommand: the line is there.
+double commandReachedMs(const std::string& record, size_t& seen) {
+    std::string text = fileBytes(record);
+    double at = -1;
+    size_t line = seen;
+    for (size_t end; (end = text.find('\n', line)) != std::string::npos; line = end + 1) {
+        std::string event = text.substr(line, end - line);
+        size_t stamp = event.rfind("\tt=");
+        if (event.find("\tCallStaticVoidMethod\t") != std::string::npos &&
+            event.find("\trunCommand\t") != std::string::npos &&
+            event.find("Hello.java") != std::string::npos && stamp != std::string::npos)
+            at = atof(event.c_str() + stamp + 3);
+    }
+    seen = line;
+    if (at < 0)
+        fail("the running IDE's record shows no runCommand with Hello.java after a hand-off");
+    return at;
 }
 
 // The floor is the same taviw.exe with the same installation, configuration,
@@ -149,7 +176,10 @@ void measureHandOff(const Installation& at, const Options& options) {
         fail("an IDE launcher runs in this Wine prefix already; the hand-off needs a prefix of "
              "its own");
     defineFileTypeKey();
-    startIde(at);
+    std::string ideRecord = at.root + "\\ide-record.txt";
+    startIde(at, ideRecord);
+    size_t recordSeen = 0;
+    std::vector<double> toCommand; // every round's, the warm-up's too
 
     // A hand-off launcher that found no IDE would load the VM and write here.
     std::string strayRecord = at.root + "\\hand-off-record.txt";
@@ -176,11 +206,19 @@ void measureHandOff(const Installation& at, const Options& options) {
     runInterleaved(programs, options.warmup, options.rounds, [&](const Program& p) {
         if (exists(strayRecord))
             fail(p.name + " found no running IDE and started a VM of its own");
+        if (p.name == handOff)
+            toCommand.push_back(commandReachedMs(ideRecord, recordSeen) - p.startedMs);
         if (WaitForSingleObject(machine.ide, 0) == WAIT_OBJECT_0)
             fail("the IDE ended during the hand-off runs");
     });
+    Program reached = programs[0];
+    reached.name = "taviw Hello.java, to runCommand";
+    reached.times.assign(toCommand.end() - reached.times.size(), toCommand.end());
+    programs.insert(programs.begin() + 1, reached);
     printTable(programs);
     printDifference(programs, handOff, floor, "the hand-off adds", true, handOffGoalMs);
+    printDifference(programs, reached.name, floor, "the hand-off to runCommand adds", true,
+                    toCommandGoalMs);
     if (options.detail)
         printDifference(programs, handOff, "taviw -multi Hello.java",
                         "the search and conversation add");

@@ -72,6 +72,7 @@ HANDLE start(const Program& p) {
 // From just before CreateProcess to the process's end.
 double timeRun(Program& p) {
     double begin = nowMs();
+    p.startedMs = begin;
     HANDLE process = start(p);
     if (WaitForSingleObject(process, 120000) != WAIT_OBJECT_0) {
         TerminateProcess(process, 1);

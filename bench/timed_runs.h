@@ -18,6 +18,7 @@ struct Program {
     std::vector<double> times; // the timed rounds'
     int runs = 0;              // warm-up rounds too
     int failures = 0;
+    double startedMs = 0; // the last run's start on nowMs()'s clock
 };
 
 Program program(const std::string& name, const std::string& executable,

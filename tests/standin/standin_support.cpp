@@ -122,6 +122,8 @@ void apply(StandinSettings& s, const std::string& source, const std::string& ent
         s.recordHandles = num() != 0;
     } else if (key == "start-child") {
         s.startChild = value;
+    } else if (key == "record-times") {
+        s.recordTimes = num() != 0;
     } else {
         // A mistyped key would otherwise leave a test checking the default.
         failUnrecorded(source + ": unknown setting: " + line);
@@ -165,6 +167,18 @@ void openRecord(const std::string& path) {
     if (!recordMutex)
         failUnrecorded("cannot create the mutex " + std::string(name) + " (error " +
                        std::to_string(GetLastError()) + ")");
+}
+
+// QueryPerformanceCounter counts for the whole machine, so that another
+// process (the benchmark) can set the moment against its own.
+std::string countedMs() {
+    LARGE_INTEGER frequency, counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    char text[32];
+    snprintf(text, sizeof text, "%.3f",
+             1000.0 * double(counter.QuadPart) / double(frequency.QuadPart));
+    return text;
 }
 
 void applyAll(StandinSettings& s, const std::string& source, const std::string& text, char end) {
@@ -235,13 +249,16 @@ void record(const std::vector<std::string>& event) {
         std::to_string(GetCurrentProcessId()) + '\t' + std::to_string(GetCurrentThreadId());
     for (const std::string& field : event)
         line += '\t' + escapeField(field);
-    line += '\n';
     StateLock lock;
     if (recordFile == INVALID_HANDLE_VALUE)
         openRecord(s.record);
     // Wine makes an append a seek to the end and a write, which two processes
     // can interleave: a mutex named after the file keeps them apart.
     WaitForSingleObject(recordMutex, INFINITE); // an abandoned one is ours as well
+    // Stamped while the record is held, so that the times keep the lines' order.
+    if (s.recordTimes)
+        line += "\tt=" + countedMs();
+    line += '\n';
     // Unbuffered: a launcher killed right after this still leaves the line.
     DWORD written = 0;
     WriteFile(recordFile, line.data(), DWORD(line.size()), &written, nullptr);

@@ -33,6 +33,7 @@ struct StandinSettings {
     std::string loadLibrary;    // loaded by bare name at creation, as a VM loads its own
     bool recordHandles = false; // whether the standard output and error pass to children
     std::string startChild;     // a command line started at creation, never waited for
+    bool recordTimes = false;   // every event ends with the time it was recorded at
 };
 
 // Read at the first call: standin.ini beside the DLL, then TAVI_STANDIN's
@@ -48,7 +49,8 @@ class StateLock {
     StateLock& operator=(const StateLock&) = delete;
 };
 
-// Appends "<pid>\t<tid>\t<event>\t<field>..." to the record, escaped.
+// Appends "<pid>\t<tid>\t<event>\t<field>..." to the record, escaped; with
+// record-times=1 a last field "t=<ms>" follows.
 void record(const std::vector<std::string>& event);
 
 // Bytes below 0x20 or above 0x7E and the backslash as \xHH.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 
 namespace {
 
@@ -325,6 +326,46 @@ TEST(StandinVm, CommandRunsOnItsThreadWhileDestroyWaits) {
     EXPECT_LT(indexOf(texts, "DetachCurrentThread"), destroyed);
     ASSERT_EQ(destroyed, texts.size() - 1);
     EXPECT_EQ(run.events.back().tid, created->tid);
+}
+
+double countedMs() {
+    LARGE_INTEGER frequency, counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return 1000.0 * double(counter.QuadPart) / double(frequency.QuadPart);
+}
+
+// record-times=1 stamps every event with a clock that another process reads
+// too (the benchmark times a hand-off to runCommand with it): each stamp lies
+// between this test's readings before and after the run, in the order written.
+TEST(StandinVm, RecordTimesUseTheMachinesClockInOrder) {
+    FixtureSdk sdk;
+    sdk.settings = "record-times=1\ncommand-sleep=50\n";
+    Installation installation = makeInstallation(sdk);
+    double before = countedMs();
+    DriverRun run = drive(installation, {"-command", "ide/Cmd", "runCommand", "open x", "{jvm}"});
+    double after = countedMs();
+    EXPECT_EQ(run.result.exitCode, 0u);
+    ASSERT_GE(run.events.size(), 4u);
+    double previous = before;
+    for (const VmEvent& event : run.events) {
+        ASSERT_FALSE(event.fields.empty()) << eventText(event);
+        const std::string& stamp = event.fields.back();
+        ASSERT_EQ(stamp.compare(0, 2, "t="), 0) << eventText(event);
+        double at = atof(stamp.c_str() + 2);
+        EXPECT_GE(at, previous) << eventText(event);
+        EXPECT_LE(at, after) << eventText(event);
+        previous = at;
+    }
+    const VmEvent* command = staticCall(run.events, "runCommand");
+    const VmEvent* returned = nullptr;
+    for (const VmEvent* event : eventsNamed(run.events, "returned"))
+        if (event->fields.size() > 1 && event->fields[1] == "runCommand")
+            returned = event;
+    ASSERT_TRUE(command && returned);
+    // The call's 50 ms sleep lies between its two stamps: they count ms.
+    EXPECT_GE(atof(returned->fields.back().c_str() + 2) - atof(command->fields.back().c_str() + 2),
+              40.0);
 }
 
 // DestroyJavaVM waits for every attached non-daemon thread but its caller,
