@@ -111,6 +111,8 @@ wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${width}x$hei
 wine reg add 'HKCU\Control Panel\Desktop' /v FontSmoothing /d 2 /f >/dev/null 2>&1
 wine reg add 'HKCU\Control Panel\Desktop' /v FontSmoothingType /t REG_DWORD /d 1 /f \
   >/dev/null 2>&1
+# A caret that never blinks: a picture never depends on the moment it is taken.
+wine reg add 'HKCU\Control Panel\Desktop' /v CursorBlinkRate /d -1 /f >/dev/null 2>&1
 # Neither a Java home remembered by an earlier run nor the file types.
 wine reg delete 'HKCU\Software\Ferrant' /f >/dev/null 2>&1 || true
 wineserver -k 2>/dev/null || true
