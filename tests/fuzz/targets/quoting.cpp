@@ -4,6 +4,7 @@
 // split again by the C run time's rules, written here, and must give back
 // the arguments. Every input runs in a single-byte code page and, when its
 // texts are well-formed there, in 932, whose second bytes include '\'.
+#include "code_page_932.h"
 #include "harness.h"
 
 #include "ansi_text.h"
@@ -15,20 +16,6 @@
 namespace {
 
 const char* const defaultProgram = "C:\\Program Files\\Tavi\\bin\\taviw.exe";
-
-// 932, written here apart from the launchers' table: lead bytes 81-9F and
-// E0-FC, second bytes 40-7E and 80-FC.
-const unsigned char leadBytes932[leadByteRangeBytes] = {0x81, 0x9f, 0xe0, 0xfc};
-
-bool isLead932(char c) {
-    unsigned char b = static_cast<unsigned char>(c);
-    return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
-}
-
-bool isSecond932(char c) {
-    unsigned char b = static_cast<unsigned char>(c);
-    return b >= 0x40 && b <= 0xfc && b != 0x7f;
-}
 
 // Only such texts come from the system's conversion of a command line: no
 // lead byte without its second byte.

@@ -3,6 +3,7 @@
 // and its operands; one kind of step runs the helpers on well-formed text in
 // 932, against a model that splits it into characters. Sizes and indexes stay small and
 // non-negative: a negative one stops the launcher with an assertion by design.
+#include "code_page_932.h"
 #include "config_model.h"
 #include "harness.h"
 
@@ -21,20 +22,6 @@
 namespace {
 
 const int32_t maxIndex = 300;
-
-// 932, written here apart from the launchers' table: lead bytes 81-9F and
-// E0-FC, second bytes 40-7E and 80-FC.
-const unsigned char leadBytes932[leadByteRangeBytes] = {0x81, 0x9f, 0xe0, 0xfc};
-
-bool isLead932(char c) {
-    unsigned char b = static_cast<unsigned char>(c);
-    return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
-}
-
-bool isSecond932(char c) {
-    unsigned char b = static_cast<unsigned char>(c);
-    return b >= 0x40 && b <= 0xfc && b != 0x7f;
-}
 
 // The characters of a well-formed 932 text; none for another text.
 std::optional<std::vector<std::string>> characters932(const std::string& t) {
