@@ -126,6 +126,15 @@ void pumpFor(DWORD ms) {
 }
 
 // Every top-level window gets the initiate, each at most 3000 ms.
+// Says it is ready, then serves its windows until the process is ended.
+int serveUntilQuit() {
+    record("ready");
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+        DispatchMessageA(&message);
+    return 0;
+}
+
 void broadcastInitiate(HWND window) {
     ATOM application = GlobalAddAtomA(instanceClass);
     ATOM topic = GlobalAddAtomA("System");
@@ -211,11 +220,7 @@ int runServer() {
     HWND window = createWindow("DdePeerServer", "ddepeer");
     if (!window)
         return 1;
-    record("ready");
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0)
-        DispatchMessageA(&message);
-    return 0;
+    return serveUntilQuit();
 }
 
 // ---------------------------------------------------------------------------
@@ -488,11 +493,7 @@ int runCloser() {
     registerClass("DdePeerCloser", closerProc);
     if (!createWindow("DdePeerCloser", "ddepeer closer"))
         return 1;
-    record("ready");
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0)
-        DispatchMessageA(&message);
-    return 0;
+    return serveUntilQuit();
 }
 
 // The text of a "name=<text>" option, or "".
