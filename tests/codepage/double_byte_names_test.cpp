@@ -85,13 +85,6 @@ ProgramRun quotedWide(ProgramRun run) {
     return run;
 }
 
-std::vector<std::wstring> javaStrings(const std::vector<std::string>& recorded) {
-    std::vector<std::wstring> strings;
-    for (const std::string& text : recorded)
-        strings.push_back(javaStringOf(text));
-    return strings;
-}
-
 bool holds(const std::vector<std::string>& options, const std::string& option) {
     return std::find(options.begin(), options.end(), option) != options.end();
 }

@@ -63,13 +63,6 @@ std::wstring commandLine(const std::string& program, const std::vector<std::wstr
     return line;
 }
 
-std::vector<std::wstring> javaStrings(const std::vector<std::string>& recorded) {
-    std::vector<std::wstring> strings;
-    for (const std::string& text : recorded)
-        strings.push_back(javaStringOf(text));
-    return strings;
-}
-
 struct Program {
     const char* name;
     const char* exe;

@@ -54,6 +54,13 @@ std::wstring javaStringOf(const std::string& recorded) {
     return units;
 }
 
+std::vector<std::wstring> javaStrings(const std::vector<std::string>& recorded) {
+    std::vector<std::wstring> strings;
+    for (const std::string& text : recorded)
+        strings.push_back(javaStringOf(text));
+    return strings;
+}
+
 std::vector<VmEvent> readVmRecord(const std::string& path) {
     std::vector<VmEvent> events;
     // The stand-in holds the record open while it runs; readFile allows

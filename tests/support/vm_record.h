@@ -16,6 +16,7 @@ struct VmEvent {
 
 // A recorded Java string's UTF-16, every unit as the VM held it.
 std::wstring javaStringOf(const std::string& recorded);
+std::vector<std::wstring> javaStrings(const std::vector<std::string>& recorded);
 
 // The events in the order written; none for a missing file.
 std::vector<VmEvent> readVmRecord(const std::string& path);
