@@ -119,32 +119,63 @@ bool forEachLine(const char* path,
     return readWhole;
 }
 
+namespace {
+
 // Grammar of a line, after trimming blanks, tabs, CR and LF:
 //   empty | '#' anything | keyword (blank|tab)+ value
 // A keyword alone is invalid; the value runs to the end of the line, a '#'
-// in it included: there are no comments at the end of a line. Warnings name
-// the configuration file when it is known.
+// in it included: there are no comments at the end of a line.
+enum class LineShape { nothing, keywordAlone, directive };
+
+// Splits a trimmed, writable line in place: the keyword stays at its start,
+// value points past the blanks that end it.
+LineShape splitLine(char* line, char** value) {
+    if (line[0] == '\0' || line[0] == '#')
+        return LineShape::nothing;
+    size_t keywordLength = strcspn(line, " \t");
+    if (line[keywordLength] == '\0')
+        return LineShape::keywordAlone;
+    char* v = line + keywordLength;
+    while (*v == ' ' || *v == '\t')
+        *v++ = '\0';
+    *value = v;
+    return LineShape::directive;
+}
+
+} // namespace
+
+// Warnings name the configuration file when it is known.
 void parseConfigLine(LaunchConfig& config, const char* line, LineNumber lineNumber) {
     char* copy = trimCharacters(line, lineBlanks);
-    if (copy[0] == '\0' || copy[0] == '#') {
-        free(copy);
-        return;
-    }
-    size_t keywordLength = strcspn(copy, " \t");
-    if (copy[keywordLength] == '\0') {
+    char* value = nullptr;
+    switch (splitLine(copy, &value)) {
+    case LineShape::nothing:
+        break;
+    case LineShape::keywordAlone:
         if (config.configPath)
             fprintf(stderr, "[line #%" PRIu64 "][%s] is invalid! (in %s, line %" PRIu64 ")\n",
                     lineNumber, line, config.configPath, lineNumber);
         else
             fprintf(stderr, "[line #%" PRIu64 "][%s] is invalid!\n", lineNumber, line);
-        free(copy);
-        return;
+        break;
+    case LineShape::directive:
+        applyNamedDirective(config, copy, value, config.configPath, lineNumber);
+        break;
     }
-    char* value = copy + keywordLength;
-    while (*value == ' ' || *value == '\t')
-        *value++ = '\0';
-    applyNamedDirective(config, copy, value, config.configPath, lineNumber);
     free(copy);
+}
+
+bool configurationKeepsShellIntegration(const char* path) {
+    bool switchedOff = false;
+    bool read = forEachLine(path, [&](const char* line, LineNumber) {
+        char* copy = trimCharacters(line, lineBlanks);
+        char* value = nullptr;
+        if (splitLine(copy, &value) == LineShape::directive &&
+            directiveKindOf(copy) == AddVMOption && strcmp(value, noShellIntegrationOption) == 0)
+            switchedOff = true;
+        free(copy);
+    });
+    return read && !switchedOff;
 }
 
 bool readConfiguration(LaunchConfig& config, const char* path, int argc, char** argv,

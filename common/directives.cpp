@@ -25,6 +25,8 @@ const DirectiveName directiveTable[12] = {
     {"setbuiltroot", SetBuiltRoot},
 };
 
+const char* const noShellIntegrationOption = "-Dno.shell.integration=true";
+
 namespace {
 
 const char* const defaultMainClass = "ferrant/ideimpl/IdeMain";
@@ -42,7 +44,7 @@ void addVmOption(LaunchConfig& config, const char* value) {
     // Two exact values are flags for the launcher, not options for the VM.
     if (strcmp(value, "-Dapplication.handle.help=true") == 0)
         config.handleHelp = true;
-    else if (strcmp(value, "-Dno.shell.integration=true") == 0)
+    else if (strcmp(value, noShellIntegrationOption) == 0)
         config.noShellIntegration = true;
     else
         append(config.vmOptions, concatStrings(value));
@@ -214,15 +216,19 @@ void applyDirective(LaunchConfig& config, int kind, const char* value) {
     }
 }
 
+int directiveKindOf(const char* keyword) {
+    for (const DirectiveName& directive : directiveTable)
+        if (equalsIgnoreCase(keyword, directive.keyword))
+            return directive.kind;
+    return -1;
+}
+
 void applyNamedDirective(LaunchConfig& config, const char* keyword, const char* value,
                          const char* path, LineNumber lineNumber) {
-    for (const DirectiveName& directive : directiveTable) {
-        if (equalsIgnoreCase(keyword, directive.keyword)) {
-            applyDirective(config, directive.kind, value);
-            return;
-        }
-    }
-    if (path)
+    int kind = directiveKindOf(keyword);
+    if (kind >= 0)
+        applyDirective(config, kind, value);
+    else if (path)
         fprintf(stderr, "WARNING: Unknown directive: %s (in %s, line %" PRIu64 ")\n", keyword, path,
                 lineNumber);
     else

@@ -25,6 +25,13 @@ struct DirectiveName {
 
 extern const DirectiveName directiveTable[12];
 
+// The AddVMOption value that switches the IDE launchers' shell integration
+// off instead of reaching the VM.
+extern const char* const noShellIntegrationOption;
+
+// The kind that keyword names, ASCII case ignored; -1 for none.
+int directiveKindOf(const char* keyword);
+
 // value is only read; the directive stores copies.
 void applyDirective(LaunchConfig& config, int kind, const char* value);
 

@@ -49,6 +49,11 @@ bool forEachLine(const char* path,
 
 void parseConfigLine(LaunchConfig& config, const char* line, LineNumber lineNumber);
 
+// Whether the file can be read and none of its directives switches the IDE's
+// shell integration off: a look ahead, for a launcher that prepares that
+// integration while readConfiguration runs. Nothing is applied.
+bool configurationKeepsShellIntegration(const char* path);
+
 // Fills the record from the configuration file, the Java runtime, the proxy
 // settings and the command line. False only when the file cannot be opened.
 bool readConfiguration(LaunchConfig& config, const char* path, int argc, char** argv,

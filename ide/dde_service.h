@@ -7,6 +7,10 @@
 // Makes what the service needs before any initiate comes.
 void prepareService();
 
+// From now on initiates are answered; before, the instance window is as
+// good as none.
+void openService();
+
 // An initiate that came to the instance window.
 void acceptInitiate(HWND window, HWND client, LPARAM lParam);
 

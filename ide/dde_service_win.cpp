@@ -133,6 +133,8 @@ Conversation* conversationOf(HWND window) {
 // Signalled by the main thread when no VM will run in this process.
 HANDLE noVmEvent = nullptr;
 volatile LONG refusing = 0;
+// Set once the launch knows that it has shell integration.
+volatile LONG serviceOpen = 0;
 
 // Once a conversation has carried no command for idleMs, it is ended.
 void checkIdle(HWND window) {
@@ -145,7 +147,7 @@ void checkIdle(HWND window) {
 // that will run no VM, or that cannot tell when main returns, would hold
 // another launcher's commands for ever: it accepts no conversation.
 bool serves(const LauncherState& state) {
-    return !state.handedOff && !refusing && state.mainReturned;
+    return serviceOpen && !state.handedOff && !refusing && state.mainReturned;
 }
 
 // The IDE's shell integration takes the command as the exact Java string of
@@ -298,6 +300,10 @@ LRESULT CALLBACK conversationWindowProc(HWND window, UINT message, WPARAM wParam
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }
+}
+
+void openService() {
+    InterlockedExchange(&serviceOpen, 1);
 }
 
 void refuseHandOffs() {

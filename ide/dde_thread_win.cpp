@@ -15,10 +15,23 @@
 
 namespace {
 
+// The main thread's requests to the instance window. Any process may post
+// these numbers too: only a request the main thread made is carried out.
 const UINT searchMessage = WM_USER + 1;
+const UINT stopMessage = WM_USER + 2;
+volatile LONG searchAsked = 0;
+volatile LONG stopAsked = 0;
 
-// Signalled by the DDE thread once its windows exist or cannot be made.
+bool takeRequest(volatile LONG& asked) {
+    return InterlockedExchange(&asked, 0) == 1;
+}
+
+// Signalled by the DDE thread once its windows exist or cannot be made;
+// instanceWindow is set before.
 HANDLE startedEvent = nullptr;
+HWND instanceWindow = nullptr;
+ScopedHandle ddeThread;
+bool ddeThreadTried = false;
 
 // A terminate, a timer or an acknowledgement means something only in the
 // hand-off it belongs to: anything else is a stray message, however it came.
@@ -30,8 +43,16 @@ LRESULT CALLBACK instanceWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_SYSCOMMAND: // a hidden window has no system menu of its own
         return 0;
     case searchMessage:
-        search(window);
-        break;
+        // Opened here, so that no initiate is answered before the search.
+        if (takeRequest(searchAsked)) {
+            openService();
+            search(window);
+        }
+        return 0;
+    case stopMessage:
+        if (takeRequest(stopAsked))
+            DestroyWindow(window);
+        return 0;
     case WM_DDE_ACK:
         acknowledgeToHandOff(window, reinterpret_cast<HWND>(wParam), lParam);
         return 0;
@@ -79,13 +100,10 @@ HWND createInstanceWindow(LauncherState& state) {
 DWORD WINAPI ddeThreadMain(void* parameter) {
     LauncherState& state = *static_cast<LauncherState*>(parameter);
     HWND window = createInstanceWindow(state);
+    instanceWindow = window;
     signalEvent(startedEvent);
-    if (!window) {
-        signalEvent(state.searchDone);
+    if (!window)
         return 0;
-    }
-    if (state.lookForInstance)
-        SendMessageA(window, searchMessage, 0, 0);
     // A message the system cannot deliver (a command block too large to
     // carry) fails one GetMessage; the service goes on with the next. A quit
     // message may come from any process (posted to the window or to this
@@ -110,21 +128,54 @@ void waitForDdeThreadStart() {
     WaitForSingleObject(startedEvent, 10000);
 }
 
+// The instance window, once the thread has made it or failed to.
+HWND madeInstanceWindow() {
+    WaitForSingleObject(startedEvent, INFINITE);
+    return instanceWindow;
+}
+
 } // namespace
 
 void startDdeThread(LauncherState& state) {
+    if (ddeThreadTried)
+        return;
+    ddeThreadTried = true;
     fatalErrorDecided = refuseHandOffs;
     prepareService();
     startedEvent = createManualResetEvent();
-    // Without the event that ends the wait for the search, the launch keeps
-    // its files rather than race the hand-off.
-    if (!state.searchDone)
+    ddeThread.reset(systemCalls.createThread(nullptr, 0, ddeThreadMain, &state, 0, nullptr));
+    if (ddeThread.valid())
+        atexit(waitForDdeThreadStart);
+}
+
+void openDdeService(LauncherState& state) {
+    startDdeThread(state);
+    // Without the thread there is no search to wait for; without the event
+    // that ends the wait, the launch keeps its files rather than race the
+    // hand-off.
+    if (!ddeThread.valid() || !state.searchDone)
         state.lookForInstance = false;
-    ScopedHandle thread(systemCalls.createThread(nullptr, 0, ddeThreadMain, &state, 0, nullptr));
-    // Without the thread there is no search to wait for.
-    if (!thread.valid())
+    if (!state.lookForInstance) {
+        openService();
         return;
-    atexit(waitForDdeThreadStart);
-    if (state.lookForInstance)
-        WaitForSingleObject(state.searchDone, INFINITE);
+    }
+    InterlockedExchange(&searchAsked, 1);
+    HWND window = madeInstanceWindow();
+    if (!window || !PostMessageA(window, searchMessage, 0, 0)) {
+        // No search: the window, if any, serves as one that found nobody.
+        InterlockedExchange(&searchAsked, 0);
+        state.lookForInstance = false;
+        openService();
+        return;
+    }
+    WaitForSingleObject(state.searchDone, INFINITE);
+}
+
+void stopDdeThread() {
+    if (!ddeThread.valid())
+        return;
+    InterlockedExchange(&stopAsked, 1);
+    HWND window = madeInstanceWindow();
+    if (window && PostMessageA(window, stopMessage, 0, 0))
+        WaitForSingleObject(ddeThread.get(), 10000);
 }

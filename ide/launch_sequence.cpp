@@ -5,6 +5,7 @@
 #include "dde_command.h"
 #include "dde_thread.h"
 #include "deferred_updates.h"
+#include "directives.h"
 #include "file_types.h"
 #include "jni_invocation.h"
 #include "launch_config.h"
@@ -86,7 +87,7 @@ bool integrateWithShell(LauncherState& state, LaunchConfig& config, int argc, ch
             memcpy(given, argv, size_t(argc) * sizeof *argv);
         else
             state.lookForInstance = false;
-        startDdeThread(state);
+        openDdeService(state);
         bool handedOff = state.lookForInstance && state.handedOff;
         if (state.lookForInstance && !handedOff)
             dropHandedOverFiles(config, given, argc, argv, state.startingDir);
@@ -102,17 +103,34 @@ bool integrateWithShell(LauncherState& state, LaunchConfig& config, int argc, ch
     return true;
 }
 
+// Whether the launch will have shell integration, as far as the arguments and
+// the configuration file tell before they are read for good. The DDE thread
+// then makes its window while they are read: the first window costs a launch
+// some 10 ms under Wine, which it pays in full when made after them. A wrong
+// guess costs only time: the service opens once the configuration is read,
+// and a thread that the launch turns out not to need ends unopened.
+bool shellIntegrationExpected(const char* configPath, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (strcmp(argv[i], "-update") == 0 || strstr(argv[i], noShellIntegrationOption))
+            return false;
+    return configurationKeepsShellIntegration(configPath);
+}
+
 } // namespace
 
 int runLaunchSequence(LauncherState& state, int argc, char** argv) {
     LaunchConfig config;
     resetLaunchConfig(config);
     const char* configPath = deriveConfigPath(state);
+    if (shellIntegrationExpected(configPath, argc, argv))
+        startDdeThread(state);
     if (!readConfiguration(config, configPath, argc, argv, state.startingDir))
         fatalError(msgConfigOpen, configPath);
     if (browsedForJava)
         restartAfterBrowse(state);
     appendStartupProperties(config, configPath, state.startingDir);
+    if (config.noShellIntegration || config.updateMode)
+        stopDdeThread();
 
     int exitCode = 0;
     bool goOn = config.noShellIntegration || integrateWithShell(state, config, argc, argv);

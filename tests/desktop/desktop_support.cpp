@@ -80,10 +80,6 @@ RunningIde::~RunningIde() {
         stop();
 }
 
-namespace {
-
-// The DDE thread creates its window beside the main thread's VM start: an
-// IDE serves only once the window is there.
 bool hasInstanceWindow(DWORD pid) {
     for (HWND window = FindWindowExA(nullptr, nullptr, "taviW", nullptr); window;
          window = FindWindowExA(nullptr, window, "taviW", nullptr)) {
@@ -94,8 +90,6 @@ bool hasInstanceWindow(DWORD pid) {
     }
     return false;
 }
-
-} // namespace
 
 bool RunningIde::ready(bool mainMayRun, bool serves) {
     if (!program_->started())

@@ -50,6 +50,10 @@ bool waitForRecord(const Desktop& desktop,
                    const std::function<bool(const std::vector<VmEvent>&)>& condition,
                    DWORD timeoutMs = 20000);
 
+// Whether the launcher process pid has made its instance window. The window
+// comes while the configuration is read; it serves from the VM's start.
+bool hasInstanceWindow(DWORD pid);
+
 // An IDE that runs: its main has returned and its other threads keep it
 // alive (DestroyJavaVM waits) until stop().
 class RunningIde {

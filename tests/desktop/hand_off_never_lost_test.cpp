@@ -155,4 +155,30 @@ INSTANTIATE_TEST_SUITE_P(
                       {}}),
     [](const testing::TestParamInfo<NeverLostCase>& info) { return info.param.name; });
 
+// A launcher makes its instance window while it reads its configuration,
+// which may yet switch its shell integration off. Until the configuration is
+// read, here for as long as its Java home prompt is open, the window takes
+// no file: the new launcher, with a configuration of its own, starts its
+// own IDE with it.
+TEST(NeverLost, LauncherStillReadingItsConfigurationTakesNoFile) {
+    Desktop desktop = makeDesktop();
+    writeFile(desktop.start + "\\ready.conf", baseConf(desktop));
+    writeFile(desktop.conf, "SetJavaHome " + desktop.installation.root +
+                                "\\nowhere\r\n"
+                                "SetJavaVM client\r\n");
+    RunningProgram first(desktopRun(desktop, "taviw.exe", {}));
+    std::string firstPid = std::to_string(first.processId());
+    ASSERT_EQ(runProbe({"dialog", firstPid}).exitCode, 0) << "no Java home prompt";
+    EXPECT_TRUE(hasInstanceWindow(first.processId()));
+
+    FinishedRun second =
+        runToEnd(desktopRun(desktop, "tavi.exe", {"-nomsgbox", "-conf", "ready.conf", "a.java"}));
+    EXPECT_EQ(second.result.exitCode, 0u) << second.result.out << second.result.err;
+    EXPECT_EQ(vmMainArguments(eventsOf(desktop.record(), second.pid)),
+              std::vector<std::string>{"a.java"});
+
+    EXPECT_EQ(runProbe({"dialog", firstPid, "click=2"}).exitCode, 0);
+    EXPECT_EQ(first.finish(30000).exitCode, 1u);
+}
+
 } // namespace

@@ -69,11 +69,37 @@ const char* const configText =
 INSTANTIATE_TEST_SUITE_P(
     Calls, LaunchFault,
     testing::Values(
-        LaunchFaultCase{
-            "configuration_cannot_be_opened", "open:1", "", false, {}, 7, configText, "", false},
+        // The file is opened twice: a look ahead for the shell integration,
+        // then for good. Gone after the look ahead, whose DDE thread runs by
+        // then, it ends the launch all the same.
+        LaunchFaultCase{"configuration_cannot_be_opened",
+                        "open:1;open:2",
+                        "",
+                        false,
+                        {},
+                        7,
+                        configText,
+                        "",
+                        false},
+        LaunchFaultCase{"configuration_gone_after_the_look_ahead",
+                        "open:2",
+                        "",
+                        false,
+                        {},
+                        7,
+                        configText,
+                        "",
+                        false},
         // A file read only in part is not taken for the whole file.
-        LaunchFaultCase{
-            "configuration_cannot_be_read", "read:1", "", false, {}, 7, configText, "", false},
+        LaunchFaultCase{"configuration_cannot_be_read",
+                        "read:1;read:2",
+                        "",
+                        false,
+                        {},
+                        7,
+                        configText,
+                        "",
+                        false},
         LaunchFaultCase{"wininet_does_not_load",
                         "loadLibraryEx:1:126",
                         "",
@@ -138,9 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
 // another architecture, the system's refusal is all there is to tell.
 struct HeaderFaultCase {
     const char* name;
-    // Before the header: tavi.conf and jvm.cfg opened and each read to
-    // its end (two reads); then the header's DOS part, what lies between,
-    // and its PE part.
+    // Before the header: tavi.conf opened and read to its end twice (a look
+    // ahead for the shell integration, then for good) and jvm.cfg once, each
+    // in two reads; then the header's DOS part, what lies between, and its
+    // PE part.
     std::string fault;
 };
 
@@ -166,9 +193,9 @@ TEST_P(VmHeaderFault, LoadGoesOnAsBefore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, VmHeaderFault,
-                         testing::Values(HeaderFaultCase{"open_fails", "open:3"},
-                                         HeaderFaultCase{"dos_header_unread", "read:5"},
-                                         HeaderFaultCase{"pe_header_unread", "read:7"}),
+                         testing::Values(HeaderFaultCase{"open_fails", "open:4"},
+                                         HeaderFaultCase{"dos_header_unread", "read:7"},
+                                         HeaderFaultCase{"pe_header_unread", "read:9"}),
                          [](const testing::TestParamInfo<HeaderFaultCase>& info) {
                              return info.param.name;
                          });

@@ -241,4 +241,55 @@ TEST(ParseConfigLine, ReportsLineNumbersPastTwoToTheThirtyOne) {
     EXPECT_EQ(err, "[line #5000000000][keyword] is invalid!\n");
 }
 
+// The look ahead of the IDE launchers, which start their DDE thread while
+// the file is read for good: it agrees with the reading for good about
+// shell integration, line rules and file end included, and applies nothing.
+struct LookAheadCase {
+    const char* name;
+    std::string bytes;
+    bool keeps;
+};
+
+class ShellIntegrationLookAhead : public testing::TestWithParam<LookAheadCase> {};
+
+TEST_P(ShellIntegrationLookAhead, AgreesWithTheReadingForGood) {
+    const LookAheadCase& c = GetParam();
+    std::string dir = freshTestDirectory();
+    std::string path = dir + "\\tavi.conf";
+    ASSERT_TRUE(writeFile(path, c.bytes));
+    EXPECT_EQ(configurationKeepsShellIntegration(path.c_str()), c.keeps);
+    LaunchConfig config;
+    resetLaunchConfig(config);
+    captureStandardError(dir + "\\err.txt", [&] {
+        EXPECT_TRUE(forEachLine(path.c_str(), [&](const char* line, LineNumber n) {
+            parseConfigLine(config, line, n);
+        }));
+    });
+    EXPECT_EQ(config.noShellIntegration, !c.keeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShellIntegrationLookAhead,
+    testing::Values(
+        LookAheadCase{"other_directives", "SetJavaVM client\r\nAddVMOption -Xmx512m\r\n", true},
+        LookAheadCase{"switched_off",
+                      "SetJavaVM client\r\nAddVMOption -Dno.shell.integration=true\r\n", false},
+        LookAheadCase{"keyword_case_tabs_and_blanks",
+                      "  addVMOPTION\t \t-Dno.shell.integration=true \t\r\n", false},
+        LookAheadCase{"in_a_comment", "# AddVMOption -Dno.shell.integration=true\n", true},
+        LookAheadCase{"another_value", "AddVMOption -Dno.shell.integration=truely\n", true},
+        LookAheadCase{"another_directive", "AddNativeCodePath -Dno.shell.integration=true\n", true},
+        LookAheadCase{"keyword_alone", "AddVMOption\n", true},
+        LookAheadCase{"after_ctrl_z",
+                      "SetJavaVM client\n\x1a"
+                      "AddVMOption -Dno.shell.integration=true\n",
+                      true}),
+    [](const testing::TestParamInfo<LookAheadCase>& info) { return info.param.name; });
+
+TEST(ShellIntegrationLookAhead, FileThatCannotBeReadKeepsNothing) {
+    std::string dir = freshTestDirectory();
+    EXPECT_FALSE(configurationKeepsShellIntegration((dir + "\\missing.conf").c_str()));
+    EXPECT_FALSE(configurationKeepsShellIntegration(dir.c_str()));
+}
+
 } // namespace
