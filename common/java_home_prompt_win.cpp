@@ -5,6 +5,7 @@
 #include "resource.h"
 #include "system_library.h"
 #include "text.h"
+#include "user_library.h"
 #include "win.h"
 
 #include <cderr.h>
@@ -20,6 +21,11 @@ char javaHomeEntry[MAX_PATH] = "";
 bool entrySuggested = false;
 
 const char openDialogFilter[] = "Java Executable\0java.exe\0";
+
+// Inside the dialog, which runs only with the window library.
+const UserLibrary& user() {
+    return *userLibrary();
+}
 
 typedef BOOL(WINAPI* GetOpenFileNameFunction)(OPENFILENAMEA* open);
 typedef DWORD(WINAPI* CommDlgExtendedErrorFunction)();
@@ -46,29 +52,29 @@ bool loadCommonDialogs(CommonDialogs& dialogs) {
 }
 
 void readEntry(HWND dialog) {
-    if (GetDlgItemTextA(dialog, IDC_JAVA_HOME_EDIT, javaHomeEntry, MAX_PATH) == 0)
+    if (user().getDlgItemText(dialog, IDC_JAVA_HOME_EDIT, javaHomeEntry, MAX_PATH) == 0)
         javaHomeEntry[0] = '\0';
 }
 
 void centreOnScreen(HWND dialog) {
     RECT rect;
-    GetWindowRect(dialog, &rect);
-    int left = GetSystemMetrics(SM_CXSCREEN) / 2 - (rect.right - rect.left) / 2;
-    int top = GetSystemMetrics(SM_CYSCREEN) / 2 - (rect.bottom - rect.top) / 2;
-    SetWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    user().getWindowRect(dialog, &rect);
+    int left = user().getSystemMetrics(SM_CXSCREEN) / 2 - (rect.right - rect.left) / 2;
+    int top = user().getSystemMetrics(SM_CYSCREEN) / 2 - (rect.bottom - rect.top) / 2;
+    user().setWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 void initDialog(HWND dialog) {
-    SetDlgItemTextA(dialog, IDC_JAVA_HOME_EDIT, javaHomeEntry);
+    user().setDlgItemText(dialog, IDC_JAVA_HOME_EDIT, javaHomeEntry);
     centreOnScreen(dialog);
-    SetWindowTextA(dialog, programTitle());
+    user().setWindowText(dialog, programTitle());
     // Setting the text enabled OK; the user must edit before accepting, unless
     // the text is a suggestion, shown once.
-    EnableWindow(GetDlgItem(dialog, IDOK), entrySuggested ? TRUE : FALSE);
+    user().enableWindow(user().getDlgItem(dialog, IDOK), entrySuggested ? TRUE : FALSE);
     entrySuggested = false;
-    HWND edit = GetDlgItem(dialog, IDC_JAVA_HOME_EDIT);
-    SendMessageA(edit, EM_SETSEL, 0, -1);
-    SetFocus(edit);
+    HWND edit = user().getDlgItem(dialog, IDC_JAVA_HOME_EDIT);
+    user().sendMessage(edit, EM_SETSEL, 0, -1);
+    user().setFocus(edit);
 }
 
 // A proposed name that is no valid file name makes the Open dialog fail at
@@ -100,8 +106,8 @@ void browse(HWND dialog) {
         }
     }
     if (picked)
-        SetDlgItemTextA(dialog, IDC_JAVA_HOME_EDIT, fileName);
-    SetFocus(GetDlgItem(dialog, IDC_JAVA_HOME_EDIT));
+        user().setDlgItemText(dialog, IDC_JAVA_HOME_EDIT, fileName);
+    user().setFocus(user().getDlgItem(dialog, IDC_JAVA_HOME_EDIT));
 }
 
 INT_PTR CALLBACK javaHomeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -114,15 +120,16 @@ INT_PTR CALLBACK javaHomeDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     switch (LOWORD(wParam)) {
     case IDOK:
         readEntry(dialog);
-        EndDialog(dialog, INT_PTR(wParam));
+        user().endDialog(dialog, INT_PTR(wParam));
         return TRUE;
     case IDCANCEL:
-        EndDialog(dialog, INT_PTR(wParam));
+        user().endDialog(dialog, INT_PTR(wParam));
         return TRUE;
     case IDC_JAVA_HOME_EDIT:
         if (HIWORD(wParam) == EN_CHANGE)
-            EnableWindow(GetDlgItem(dialog, IDOK),
-                         GetWindowTextLengthA(GetDlgItem(dialog, IDC_JAVA_HOME_EDIT)) > 0);
+            user().enableWindow(
+                user().getDlgItem(dialog, IDOK),
+                user().getWindowTextLength(user().getDlgItem(dialog, IDC_JAVA_HOME_EDIT)) > 0);
         return FALSE;
     case IDC_BROWSE:
         browse(dialog);
@@ -141,11 +148,11 @@ void suggestJavaHome(const char* home) {
 
 const char* promptForJavaHome() {
     HINSTANCE module = GetModuleHandleA(nullptr);
-    if (!module)
+    if (!module || !userLibrary())
         return "";
     for (;;) {
-        INT_PTR result = DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_JAVA_HOME), nullptr,
-                                         javaHomeDialogProc, 0);
+        INT_PTR result = user().dialogBoxParam(module, MAKEINTRESOURCEA(IDD_JAVA_HOME), nullptr,
+                                               javaHomeDialogProc, 0);
         if (result != IDOK)
             return "";
         cutJavaExeSuffix(javaHomeEntry);

@@ -1,11 +1,10 @@
 #include "process_paths.h"
 
 #include "allocation.h"
+#include "ansi_text.h"
 #include "text.h"
 #include "wide_text.h"
 #include "win.h"
-
-#include <shlwapi.h>
 
 #include <cstdlib>
 
@@ -56,12 +55,18 @@ bool changeDirectory(const char* path) {
     return SetCurrentDirectoryA(path) != 0;
 }
 
+// The shell's PathRemoveFileSpec would bring shlwapi and the window library
+// into every start. Its rule for full paths: the last '\' goes with what
+// follows it, unless it is a drive's root or the path's first character.
 char* removeFileSpec(const char* path) {
     char* copy = concatStrings(path);
-    if (!PathRemoveFileSpecA(copy)) {
+    char* cut = const_cast<char*>(findLastCharacter(copy, '\\'));
+    bool root = cut && (cut == copy || (cut == copy + 2 && copy[1] == ':'));
+    if (!cut || (root && cut[1] == '\0')) {
         free(copy);
         return nullptr;
     }
+    cut[root ? 1 : 0] = '\0';
     return copy;
 }
 

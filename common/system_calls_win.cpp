@@ -1,5 +1,7 @@
 #include "system_calls.h"
 
+#include "user_library.h"
+
 #include <io.h>
 #include <process.h>
 
@@ -71,13 +73,16 @@ intptr_t systemExecv(const char* path, char* const* args) {
     return _execv(path, args);
 }
 ATOM WINAPI systemRegisterClassEx(const WNDCLASSEXA* windowClass) {
-    return RegisterClassExA(windowClass);
+    const UserLibrary* user = userLibrary();
+    return user ? user->registerClassEx(windowClass) : 0;
 }
 HWND WINAPI systemCreateWindowEx(DWORD extendedStyle, const char* className, const char* title,
                                  DWORD style, int x, int y, int width, int height, HWND parent,
                                  HMENU menu, HINSTANCE instance, void* parameter) {
-    return CreateWindowExA(extendedStyle, className, title, style, x, y, width, height, parent,
-                           menu, instance, parameter);
+    const UserLibrary* user = userLibrary();
+    return user ? user->createWindowEx(extendedStyle, className, title, style, x, y, width, height,
+                                       parent, menu, instance, parameter)
+                : nullptr;
 }
 HANDLE WINAPI systemCreateThread(SECURITY_ATTRIBUTES* security, SIZE_T stackSize,
                                  LPTHREAD_START_ROUTINE start, void* parameter, DWORD flags,

@@ -31,6 +31,19 @@ size_t rootLength(const char* exeDir) {
     return shareEnd ? size_t(shareEnd - exeDir) : strlen(exeDir);
 }
 
+// What an entry may take of exeDir, worked out once for the whole list.
+struct Base {
+    const char* dir;
+    size_t length;        // all of it
+    size_t root;          // its drive or share
+    bool endsInSeparator; // a drive root ("C:\") already ends in one
+};
+
+Base baseOf(const char* exeDir) {
+    size_t length = strlen(exeDir);
+    return Base{exeDir, length, rootLength(exeDir), length > 0 && endsWithChar(exeDir, '\\')};
+}
+
 // The part of exeDir that goes before an entry, and whether a backslash
 // separates them. Entry forms, by their first two characters:
 //   \\server\...   unchanged          X:...   unchanged (a drive)
@@ -40,14 +53,12 @@ struct Prefix {
     bool separator;
 };
 
-Prefix prefixFor(const char* exeDir, const Entry& entry) {
+Prefix prefixFor(const Base& base, const Entry& entry) {
     if (entry.length >= 2 && (isUncRoot(entry.text) || entry.text[1] == ':'))
         return Prefix{0, false};
     if (entry.text[0] == '\\')
-        return Prefix{rootLength(exeDir), false};
-    size_t length = strlen(exeDir);
-    // A drive root ("C:\") already ends in the separator.
-    return Prefix{length, !(length > 0 && endsWithChar(exeDir, '\\'))};
+        return Prefix{base.root, false};
+    return Prefix{base.length, !base.endsInSeparator};
 }
 
 template <typename Visit> void forEachEntry(const char* list, Visit visit) {
@@ -68,11 +79,11 @@ template <typename Visit> void forEachEntry(const char* list, Visit visit) {
 char* absolutePathList(const LauncherState& state, const char* list) {
     if (!list)
         return nullptr;
-    const char* exeDir = state.exeDir;
+    Base base = baseOf(state.exeDir);
     size_t total = 0;
     size_t entries = 0;
     forEachEntry(list, [&](const Entry& entry) {
-        Prefix prefix = prefixFor(exeDir, entry);
+        Prefix prefix = prefixFor(base, entry);
         total += (entries++ ? 1 : 0) + prefix.length + (prefix.separator ? 1 : 0) + entry.length;
     });
     char* result = static_cast<char*>(allocateMemory(total + 1));
@@ -80,8 +91,8 @@ char* absolutePathList(const LauncherState& state, const char* list) {
     forEachEntry(list, [&](const Entry& entry) {
         if (end != result)
             *end++ = ';';
-        Prefix prefix = prefixFor(exeDir, entry);
-        memcpy(end, exeDir, prefix.length);
+        Prefix prefix = prefixFor(base, entry);
+        memcpy(end, base.dir, prefix.length);
         end += prefix.length;
         if (prefix.separator)
             *end++ = '\\';
