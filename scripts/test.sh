@@ -7,7 +7,7 @@
 #                 names in any script
 # Every tier runs even when an earlier one failed; the exit code says whether
 # all passed. TAVI_JOBS sets how many compilers and tests run at once
-# (default: one per core, and at most 6 tests).
+# (default: a compiler per core, two tests per core and at most 6).
 # While ctest is silent (it shows a test at its end), a line at least every
 # 10 s says which tests run and how far the long ones are. The run ends with
 # one line per tier: its tests, passed, failed, time, and the starts that
@@ -74,10 +74,14 @@ shown "building" "$logs/build-utf8" "" env TAVI_COMPANION_BUILD="$top/build" \
   "$top/scripts/build.sh" "$top/build-utf8" 32 utf8 utf8_tests wineprefix-shared wineprefix-desktop
 [ $status -eq 0 ] || exit $status
 
-# Wine's one server per prefix is the bottleneck: without TAVI_JOBS, more
-# than 6 tests at once do not help.
+# Without TAVI_JOBS: a test spends much of its time waiting for the Wine
+# programs it starts, so two run on each core; Wine's one server per prefix
+# is the bottleneck past 6 at once.
 . "$top/scripts/jobs.sh"
-[ -n "${TAVI_JOBS:-}" ] || [ "$jobs" -le 6 ] || jobs=6
+if [ -z "${TAVI_JOBS:-}" ]; then
+  jobs=$((jobs * 2))
+  [ "$jobs" -le 6 ] || jobs=6
+fi
 
 failed=""
 summary=""
