@@ -46,7 +46,9 @@ const double toCommandGoalMs = 20.0;
 
 struct Options {
     std::string work = "bench-work";
-    int rounds = 41;
+    // A program timed against itself scatters by about 1.5% over 41 rounds
+    // here, by under 1% over 101: enough to judge a goal of 5%.
+    int rounds = 101;
     int warmup = 3;
     bool launch = true;
     bool handOff = true;
