@@ -64,9 +64,10 @@ if [ -n "$left" ]; then
 fi
 
 # A start that Wine fails before any of the program's code ran (start.exe's
-# message alone) is tried once more and noted; nothing else is. A stand-in
-# for wine plays the failure: "fail <n>" fails the first n starts with the
-# message, "fail-after-output" and "not-found" fail every start otherwise.
+# message alone, in any language) is tried once more and noted; a program
+# that wrote anything is not. A stand-in for wine plays the failure: "fail <n>" and
+# "fail-chinese <n>" fail the first n starts with the message,
+# "fail-after-output" and "not-found" fail every start otherwise.
 real_wine=$(command -v wine)
 cat >"$work/fake-wine" <<FAKE
 #!/bin/sh
@@ -78,6 +79,10 @@ message() {
 }
 case \$1 in
 fail) if [ \$starts -lt \$2 ]; then message 'Internal error'; exit 1; fi ;;
+fail-chinese) if [ \$starts -lt \$2 ]; then
+  printf '\\346\\227\\240\\346\\263\\225\\345\\220\\257\\345\\212\\250\\nShellExecuteEx \\345\\244\\261\\350\\264\\245\\n\\n' >&2
+  exit 1
+fi ;;
 fail-after-output) echo started; message 'Internal error'; exit 1 ;;
 not-found) message 'File not found'; exit 1 ;;
 esac
@@ -105,7 +110,10 @@ retry() {
 retry "a failed start, then one that runs" "fail 1" 0 "arg=a" 2 1
 retry "two failed starts: one retry only" "fail 2" 1 "" 2 1
 retry "a program that wrote first" "fail-after-output 0" 1 "started" 1 0
-retry "another start failure" "not-found 0" 1 "" 1 0
+retry "a failed start in the prefix's language" "fail-chinese 1" 0 "arg=a" 2 1
+# Any start that Wine failed is tried once more: one that fails again still
+# fails the run, and is counted.
+retry "another start failure" "not-found 0" 1 "" 2 1
 retry "a start that runs" "fail 0" 0 "arg=a" 1 0
 
 [ "$failures" = 0 ] && echo "passed"
