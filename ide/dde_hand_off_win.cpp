@@ -284,8 +284,11 @@ bool searching() {
     return searchInProgress;
 }
 
+// During the broadcast the partner's conversation window has already
+// answered its initiate: what else it sends is about commands, never an
+// answer to send it away for, nor atoms to delete.
 void acknowledgeToHandOff(HWND window, HWND from, LPARAM lParam) {
-    if (searchInProgress)
+    if (searchInProgress && !(handOffPartner && from == handOffPartner))
         acknowledgeInitiate(window, from, lParam);
     else
         acknowledgeCommand(from, lParam);

@@ -152,6 +152,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Partner::ddePeer,
                       {"send-terminate"},
                       {"a.java"},
+                      {}},
+        // Nor does the partner's acknowledgement inside the broadcast: it
+        // answers no initiate, and the partner is not sent away for it.
+        NeverLostCase{"acknowledgement_sent_inside_the_broadcast",
+                      Partner::ddePeer,
+                      {"ack-in-broadcast"},
+                      {"a.java"},
                       {}}),
     [](const testing::TestParamInfo<NeverLostCase>& info) { return info.param.name; });
 

@@ -5,6 +5,7 @@
 //
 //   ddepeer server <record file> [ignore-terminate] [die-after=<n>] [busy-ms=<ms>]
 //                  [dead-conversation] [forge-acks] [refuse] [send-terminate]
+//                  [ack-in-broadcast]
 //       Answers initiates for "taviW"/"System" until killed. Appends one line
 //       per event to the record: "ready", "initiate", "execute <command>",
 //       "terminate". ignore-terminate: never answers a terminate.
@@ -16,7 +17,9 @@
 //       stray forged-ack does). refuse: acknowledges every command with
 //       status 0 (as a service that cannot take it). send-terminate: once
 //       it has answered the initiate, sends (not posts) the client a
-//       terminate, inside the client's broadcast.
+//       terminate, inside the client's broadcast. ack-in-broadcast: so
+//       too an acknowledgement of a block it chose; a command that then has
+//       the client's terminate waiting behind it is refused.
 //   ddepeer client <hex bytes of the block> [timeout=<ms>] [size=<bytes>]
 //       Initiates a conversation with any launcher, sends one WM_DDE_EXECUTE
 //       whose block holds those bytes (a terminator only if given; the rest
@@ -75,6 +78,7 @@ bool deadConversation = false;
 bool forgeAcks = false;
 bool refuse = false;
 bool sendTerminate = false;
+bool ackInBroadcast = false;
 int commandsSeen = 0;
 
 void record(const std::string& line) {
@@ -162,8 +166,15 @@ LRESULT CALLBACK conversationProc(HWND window, UINT message, WPARAM wParam, LPAR
             ExitProcess(9);
         if (forgeAcks)
             forgeAcknowledgements(reinterpret_cast<HWND>(wParam), window);
-        LPARAM ack =
-            ReuseDDElParam(lParam, WM_DDE_EXECUTE, WM_DDE_ACK, refuse ? 0x0000 : 0x8000, handle);
+        // A client that sent this partner away for its acknowledgement inside
+        // the broadcast has a terminate waiting behind the command: refused.
+        MSG waiting;
+        bool sentAway = ackInBroadcast && PeekMessageA(&waiting, window, WM_DDE_TERMINATE,
+                                                       WM_DDE_TERMINATE, PM_NOREMOVE);
+        if (sentAway)
+            record("sent away");
+        LPARAM ack = ReuseDDElParam(lParam, WM_DDE_EXECUTE, WM_DDE_ACK,
+                                    refuse || sentAway ? 0x0000 : 0x8000, handle);
         PostMessageA(reinterpret_cast<HWND>(wParam), WM_DDE_ACK, reinterpret_cast<WPARAM>(window),
                      ack);
         return 0;
@@ -206,6 +217,11 @@ LRESULT CALLBACK serverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     DWORD_PTR ignored = 0;
     SendMessageTimeoutA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(conversation),
                         MAKELPARAM(application, topic), SMTO_ABORTIFHUNG, 3000, &ignored);
+    if (ackInBroadcast) {
+        record("sent acknowledgement");
+        SendMessageTimeoutA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(conversation),
+                            PackDDElParam(WM_DDE_ACK, 0x8000, 4), SMTO_NORMAL, 3000, &ignored);
+    }
     if (sendTerminate) {
         record("sent terminate");
         SendMessageTimeoutA(client, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(conversation), 0,
@@ -521,6 +537,8 @@ int main(int argc, char** argv) {
                 refuse = true;
             else if (strcmp(argv[i], "send-terminate") == 0)
                 sendTerminate = true;
+            else if (strcmp(argv[i], "ack-in-broadcast") == 0)
+                ackInBroadcast = true;
         }
         dieAfter = int(option(argc, argv, 3, "die-after", 0));
         busyMs = option(argc, argv, 3, "busy-ms", 0);
